@@ -1,0 +1,82 @@
+#include "util/Stringpp.h"
+
+#include <algorithm>
+#include <cstring>
+
+std::int32_t Stol(std::string s)
+{
+    if (s.empty())
+        return 0;
+    // A first "-" is the sign; any other first character is a digit,
+    // whatever it is ("+" adds its code difference, -5).
+    const bool negatif = s[0] == '-';
+    std::uint32_t valeur = negatif ? 0u : std::uint32_t(std::uint8_t(s[0])) - '0';
+    for (std::size_t i = 1; i < s.size(); ++i)
+        valeur = 10u * valeur + (std::uint32_t(std::uint8_t(s[i])) - '0');
+    if (negatif)
+        valeur = 0u - valeur;
+    return static_cast<std::int32_t>(valeur);
+}
+
+std::uint32_t Stouhex(const std::string& s)
+{
+    std::uint32_t valeur = 0;
+    for (unsigned char c : s) {
+        valeur *= 16u;
+        if (c >= '0' && c <= '9')
+            valeur += c - '0';
+        else if (c >= 'a' && c <= 'f')
+            valeur += c - 'a' + 10u;
+        else if (c >= 'A' && c <= 'F')
+            valeur += c - 'A' + 10u;
+    }
+    return valeur;
+}
+
+std::uint32_t Stoubin(const std::string& s)
+{
+    std::uint32_t valeur = 0;
+    for (unsigned char c : s)
+        valeur = 2u * valeur + (std::uint32_t(c) - '0');
+    return valeur;
+}
+
+std::string unslong2S(unsigned long v)
+{
+    char chiffres[24];
+    char* debut = chiffres + sizeof chiffres;
+    do {
+        *--debut = char('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    return std::string(debut, chiffres + sizeof chiffres);
+}
+
+std::string my_before(std::string s, int n)
+{
+    if (n <= 0)
+        return "";
+    return s.substr(0, std::min<std::size_t>(std::size_t(n), s.size()));
+}
+
+std::string my_after(const std::string& s, int n)
+{
+    if (n < 0)
+        n = 0;
+    if (std::size_t(n) >= s.size())
+        return "";
+    return s.substr(std::size_t(n));
+}
+
+std::string::size_type find(std::string s, std::string t)
+{
+    return s.find(t);
+}
+
+char* Stoa(const std::string& s)
+{
+    char* copie = new char[s.size() + 1];
+    std::memcpy(copie, s.data(), s.size());
+    copie[s.size()] = '\0';
+    return copie;
+}

@@ -1,0 +1,32 @@
+// String conversions and small string helpers shared by the whole assembler.
+//
+// Every function takes any text without complaint: the number conversions
+// give a value for every string (stray characters count by their codes) and
+// wrap around modulo 2^32. They compute in unsigned arithmetic, so that the
+// wrap-around is defined behaviour, and compare characters by their codes
+// with no locale.
+#ifndef UTIL_STRINGPP_H
+#define UTIL_STRINGPP_H
+
+#include <cstdint>
+#include <string>
+
+// Decimal text to a signed 32-bit value; a leading "-" is the sign.
+std::int32_t Stol(std::string s);
+// Hexadecimal text (no prefix) to an unsigned 32-bit value.
+std::uint32_t Stouhex(const std::string& s);
+// Binary text (no prefix) to an unsigned 32-bit value.
+std::uint32_t Stoubin(const std::string& s);
+// Decimal text of v, with no sign and no leading zeros.
+std::string unslong2S(unsigned long v);
+
+// The first n characters of s ("" when n <= 0).
+std::string my_before(std::string s, int n);
+// The characters of s from index n on ("" when n is at or past the end).
+std::string my_after(const std::string& s, int n);
+// Position of the first t in s, std::string::npos when absent.
+std::string::size_type find(std::string s, std::string t);
+// A new NUL-terminated copy of s, to be released with delete[].
+char* Stoa(const std::string& s);
+
+#endif
