@@ -1,0 +1,235 @@
+#include "modele/pile.h"
+
+#include <iostream>
+#include <unordered_map>
+
+#include "util/Stringpp.h"
+#include "util/formspp.h"
+#include "util/list.h"
+
+signed char fichier[65536];
+
+// ---------------------------------------------------------------- a line
+
+pile_tpe_ligne::pile_tpe_ligne(int num_ligne, int tpe_ordre, int inst, const std::string& adresse)
+    : internal_num_ligne(num_ligne), internal_tpe_ordre(tpe_ordre), internal_inst(inst),
+      internal_adresse(adresse)
+{
+}
+
+void pile_tpe_ligne::adresse(int v)
+{
+    internal_adresse = unslong2S(static_cast<std::uint32_t>(v));
+}
+
+int pile_tpe_ligne::adresse_est_etiquette() const
+{
+    return !internal_adresse.empty() && internal_adresse.back() == ':';
+}
+
+int pile_tpe_ligne::adresse_binaire() const
+{
+    if (internal_adresse.empty())
+        return 0;  // a missing operand counts as 0 everywhere
+    switch (internal_adresse[0]) {
+    case '$':
+        return static_cast<std::int32_t>(Stouhex(internal_adresse.substr(1)));
+    case '%':
+        return static_cast<std::int32_t>(Stoubin(internal_adresse.substr(1)));
+    default:
+        return Stol(internal_adresse);
+    }
+}
+
+bool operator==(const pile_tpe_ligne& a, const pile_tpe_ligne& b)
+{
+    return a.internal_num_ligne == b.internal_num_ligne
+           && a.internal_tpe_ordre == b.internal_tpe_ordre
+           && a.internal_inst == b.internal_inst
+           && a.internal_adresse == b.internal_adresse;
+}
+
+bool operator!=(const pile_tpe_ligne& a, const pile_tpe_ligne& b)
+{
+    return !(a == b);
+}
+
+std::ostream& operator<<(std::ostream& os, const pile_tpe_ligne& l)
+{
+    return os << "ligne " << l.internal_num_ligne << " TPE ORDRE:" << l.internal_tpe_ordre
+              << " INST:" << l.internal_inst << " ADRESSE:" << l.internal_adresse << " ";
+}
+
+// ---------------------------------------------------------- the program
+
+pile_tpen_fichier::pile_tpen_fichier(const std::list<pile_tpe_ligne>& lignes)
+    : pc(0), internal_sequence(lignes)
+{
+}
+
+pile_tpen_fichier::pile_tpen_fichier(std::list<pile_tpe_ligne>&& lignes)
+    : pc(0), internal_sequence(std::move(lignes))
+{
+}
+
+pile_tpen_fichier::pile_tpen_fichier(const pile_tpen_fichier& autre)
+    : pc(0), internal_sequence(autre.internal_sequence)
+{
+}
+
+bool operator==(const pile_tpen_fichier& a, const pile_tpen_fichier& b)
+{
+    return a.internal_sequence == b.internal_sequence;
+}
+
+bool operator!=(const pile_tpen_fichier& a, const pile_tpen_fichier& b)
+{
+    return !(a == b);
+}
+
+std::ostream& operator<<(std::ostream& os, const pile_tpen_fichier& p)
+{
+    return os << "compteur programme: " << p.pc << std::endl << p.internal_sequence << std::endl;
+}
+
+int correspondance_etiquette(const std::string& adr_chaine, std::list<std::string> lc,
+                             std::list<int> lv)
+{
+    int resultat = -1;
+    auto valeur = lv.begin();
+    for (auto etiquette = lc.begin(); etiquette != lc.end() && valeur != lv.end();
+         ++etiquette, ++valeur)
+        if (*etiquette == adr_chaine)
+            resultat = *valeur;
+    return resultat;
+}
+
+namespace {
+
+// Source line number for messages: the record holds the counter taken
+// after the line's end.
+std::string ligne_source(const pile_tpe_ligne& l)
+{
+    return unslong2S(static_cast<std::uint32_t>(l.num_ligne() - 1));
+}
+
+// Moves the location counter past an instruction; addresses wrap around
+// modulo 2^32 like every value of the program model.
+void avance(int& pc, int taille)
+{
+    pc = static_cast<int>(std::uint32_t(pc) + std::uint32_t(taille));
+}
+
+// Moves the location counter over a directive line; both passes of
+// replace() and put_machine() see directives alike.
+void applique_directive(const pile_tpe_ligne& l, int& pc, const char* avertissement)
+{
+    if (l.inst() == DIRECTIVE_ORG)
+        pc = l.adresse_binaire();  // a label operand is read as a number too
+    else
+        std::cerr << avertissement << l.num_ligne();
+}
+
+}  // namespace
+
+void pile_tpen_fichier::replace()
+{
+    // Pass 1: every label definition with the address of the instruction
+    // that follows it. A hash index keeps each lookup constant-time.
+    std::unordered_map<std::string, int> etiquettes;
+    pc = 0;
+    for (const pile_tpe_ligne& l : internal_sequence) {
+        switch (l.tpe_ordre()) {
+        case LIGNE_INSTRUCTION:
+            avance(pc, internal_taille_inst[std::size_t(l.inst())]);
+            break;
+        case LIGNE_DIRECTIVE:
+            applique_directive(l, pc, "WARNING: directive inconnue a la ligne ");
+            break;
+        case LIGNE_ETIQUETTE:
+            if (!etiquettes.emplace(l.adresse(), pc).second)
+                erreur_fatale("ERREUR ligne " + ligne_source(l) + ": etiquette \"" + l.adresse()
+                              + "\" deja definie!");
+            break;
+        }
+    }
+
+    // Pass 2: label operands become numbers. Number operands stay as written.
+    pc = 0;
+    for (pile_tpe_ligne& l : internal_sequence) {
+        const int pc_origine = pc;
+        if (l.tpe_ordre() == LIGNE_DIRECTIVE) {
+            applique_directive(l, pc, "WARNING: directive inconnue a la ligne ");
+            continue;
+        }
+        if (l.tpe_ordre() != LIGNE_INSTRUCTION)
+            continue;
+        const pile_instruction& instruction = jeu_instructions[std::size_t(l.inst())];
+        avance(pc, instruction.taille);
+        if (!l.adresse_est_etiquette())
+            continue;
+        const auto trouvee = etiquettes.find(l.adresse());
+        if (trouvee == etiquettes.end())
+            erreur_fatale("ERREUR ligne " + ligne_source(l) + " : etiquette \"" + l.adresse()
+                          + "\" introuvable!");
+        const std::uint32_t nouv_adresse = std::uint32_t(trouvee->second);
+        l.adresse(static_cast<int>(instruction.relative ? nouv_adresse - std::uint32_t(pc_origine)
+                                                       : nouv_adresse));
+    }
+}
+
+void pile_tpen_fichier::controle_taille() const
+{
+    unsigned long longueur = 4;
+    for (const pile_tpe_ligne& l : internal_sequence) {
+        if (l.tpe_ordre() != LIGNE_INSTRUCTION)
+            continue;
+        longueur += unsigned(internal_taille_inst[std::size_t(l.inst())]);
+        if (longueur > longueur_fichier_max)
+            erreur_fatale("ERREUR ligne " + ligne_source(l)
+                          + " : programme trop long, le fichier machine depasserait 65535 octets!");
+    }
+}
+
+void pile_tpen_fichier::put_machine(std::ostream& f)
+{
+    controle_taille();  // the image and the length field have room for the program
+
+    unsigned int lfichier = 4;
+    bool premier = true;
+    pc = 0;
+    // A program without instructions still gets a header: its base address
+    // is the counter where the program ends.
+    auto pose_base = [&] {
+        fichier[2] = static_cast<signed char>(pc >> 8);
+        fichier[3] = static_cast<signed char>(pc & 0xFF);
+        std::cerr << "adresse de base: " << (pc >> 8) << "," << (pc & 0xFF) << std::endl;
+    };
+    for (const pile_tpe_ligne& l : internal_sequence) {
+        if (l.tpe_ordre() == LIGNE_DIRECTIVE) {
+            applique_directive(l, pc, "directive inconnue a la ligne ");
+            continue;
+        }
+        if (l.tpe_ordre() != LIGNE_INSTRUCTION)
+            continue;
+        if (premier) {
+            premier = false;
+            pose_base();
+        }
+        const pile_instruction& instruction = jeu_instructions[std::size_t(l.inst())];
+        const std::uint32_t v = static_cast<std::uint32_t>(l.adresse_binaire());
+        fichier[lfichier++] = static_cast<signed char>(instruction.code);
+        if (instruction.operande == operande_codee::octet) {
+            fichier[lfichier++] = static_cast<signed char>(v & 0xFF);
+        } else if (instruction.operande == operande_codee::mot) {
+            fichier[lfichier++] = static_cast<signed char>((v >> 8) & 0xFF);
+            fichier[lfichier++] = static_cast<signed char>(v & 0xFF);
+        }
+    }
+    if (premier)
+        pose_base();
+    std::cerr << "longueur fichier: " << lfichier << std::endl;
+    fichier[0] = static_cast<signed char>((lfichier >> 8) & 0xFF);
+    fichier[1] = static_cast<signed char>(lfichier & 0xFF);
+    f.write(reinterpret_cast<const char*>(fichier), std::streamsize(lfichier));
+}

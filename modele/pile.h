@@ -1,0 +1,162 @@
+// The program model of the assembler: one record per source line, the
+// instruction set, the assembled program with its label resolution, and the
+// memory image from which the machine file is written.
+//
+// The instruction set is the one table below; sizes, mnemonics and operand
+// encodings are read from it everywhere. Operand texts stay strings from the
+// parse until encoding: a text ending in ":" is a label reference, anything
+// else a number ("$" hexadecimal, "%" binary, decimal with an optional "-").
+// Values are 32-bit and wrap around until the encoder keeps 8 or 16 bits.
+#ifndef MODELE_PILE_H
+#define MODELE_PILE_H
+
+#include <array>
+#include <cstdint>
+#include <list>
+#include <ostream>
+#include <string>
+
+// Kinds of source line (pile_tpe_ligne::tpe_ordre).
+constexpr int LIGNE_INSTRUCTION = 0;
+constexpr int LIGNE_DIRECTIVE = 1;
+constexpr int LIGNE_COMMENTAIRE = 2;  // an empty or comment-only line
+constexpr int LIGNE_ETIQUETTE = 3;
+
+// The only directive.
+constexpr int DIRECTIVE_ORG = 0;
+
+// How an instruction's operand is encoded after its opcode byte.
+enum class operande_codee { aucune, octet, mot };
+
+struct pile_instruction {
+    const char* mnemonique;
+    int code;                 // also the opcode byte
+    int taille;               // bytes in the memory image
+    operande_codee operande;
+    bool relative;            // a label operand gives a distance, not an address
+};
+
+inline constexpr std::array<pile_instruction, 28> jeu_instructions{{
+    {"PUSH", 0, 3, operande_codee::mot, false},
+    {"PUSHI", 1, 2, operande_codee::octet, false},
+    {"POP", 2, 3, operande_codee::mot, false},
+    {"DUP", 3, 1, operande_codee::aucune, false},
+    {"SWAP", 4, 1, operande_codee::aucune, false},
+    {"DROP", 5, 1, operande_codee::aucune, false},
+    {"OVER", 6, 1, operande_codee::aucune, false},
+    {"ROLL", 7, 1, operande_codee::aucune, false},
+    {"ADD", 8, 1, operande_codee::aucune, false},
+    {"SUB", 9, 1, operande_codee::aucune, false},
+    {"NEG", 10, 1, operande_codee::aucune, false},
+    {"MULT", 11, 1, operande_codee::aucune, false},
+    {"CMP", 12, 1, operande_codee::aucune, false},
+    {"AND", 13, 1, operande_codee::aucune, false},
+    {"OR", 14, 1, operande_codee::aucune, false},
+    {"XOR", 15, 1, operande_codee::aucune, false},
+    {"NOT", 16, 1, operande_codee::aucune, false},
+    {"ASR", 17, 1, operande_codee::aucune, false},
+    {"LSR", 18, 1, operande_codee::aucune, false},
+    {"LSL", 19, 1, operande_codee::aucune, false},
+    {"BEQZ", 20, 3, operande_codee::mot, true},
+    {"BNEZ", 21, 3, operande_codee::mot, true},
+    {"BLTZ", 22, 3, operande_codee::mot, true},
+    {"BGEZ", 23, 3, operande_codee::mot, true},
+    {"BC", 24, 3, operande_codee::mot, true},
+    {"BNC", 25, 3, operande_codee::mot, true},
+    {"BT", 26, 3, operande_codee::mot, true},
+    // NOP encodes no operand, but a label given to it is taken as a
+    // distance, like the branches that precede it.
+    {"NOP", 27, 1, operande_codee::aucune, true},
+}};
+
+// Size in bytes of each instruction, indexed by its code.
+inline constexpr std::array<int, 28> internal_taille_inst = [] {
+    std::array<int, 28> tailles{};
+    for (const pile_instruction& i : jeu_instructions)
+        tailles[std::size_t(i.code)] = i.taille;
+    return tailles;
+}();
+
+// The largest program the machine file can hold: its length field has 16
+// bits and counts the 4-byte header.
+constexpr unsigned int longueur_fichier_max = 65535;
+
+// One source line as the grammar builds it.
+class pile_tpe_ligne {
+public:
+    pile_tpe_ligne(int num_ligne, int tpe_ordre, int inst, const std::string& adresse);
+
+    // The line counter just after the line's end token: for a line ended by
+    // a line feed, its 1-based number plus one.
+    int num_ligne() const { return internal_num_ligne; }
+    int tpe_ordre() const { return internal_tpe_ordre; }
+    int inst() const { return internal_inst; }
+    std::string adresse() const { return internal_adresse; }
+
+    void tpe_ordre(int t) { internal_tpe_ordre = t; }
+    void inst(int i) { internal_inst = i; }
+    void adresse(const std::string& a) { internal_adresse = a; }
+    // Stores the decimal text of v read as an unsigned 32-bit number
+    // (-5 becomes 4294967291), which adresse_binaire() reads back as v.
+    void adresse(int v);
+
+    // 1 when the operand is a label reference (its last character is ":").
+    int adresse_est_etiquette() const;
+    // The number value of the operand; an empty operand counts as 0.
+    int adresse_binaire() const;
+
+    friend bool operator==(const pile_tpe_ligne& a, const pile_tpe_ligne& b);
+    friend std::ostream& operator<<(std::ostream& os, const pile_tpe_ligne& l);
+
+private:
+    int internal_num_ligne;
+    int internal_tpe_ordre;
+    int internal_inst;
+    std::string internal_adresse;
+};
+
+bool operator!=(const pile_tpe_ligne& a, const pile_tpe_ligne& b);
+
+// The assembled program: its lines in source order and a location counter.
+class pile_tpen_fichier {
+public:
+    explicit pile_tpen_fichier(const std::list<pile_tpe_ligne>& lignes);
+    explicit pile_tpen_fichier(std::list<pile_tpe_ligne>&& lignes);
+    // A copy starts its location counter at 0; an assignment copies it.
+    pile_tpen_fichier(const pile_tpen_fichier& autre);
+    pile_tpen_fichier& operator=(const pile_tpen_fichier& autre) = default;
+
+    std::list<pile_tpe_ligne> sequence() const { return internal_sequence; }
+    void sequence(const std::list<pile_tpe_ligne>& lignes) { internal_sequence = lignes; }
+
+    // Gives every label an address and rewrites each label operand into a
+    // number: absolute addresses, or distances for the relative
+    // instructions. Ends the program on a label defined twice or missing.
+    void replace();
+    // Ends the program when the machine file would exceed 65535 bytes,
+    // naming the first instruction that does not fit.
+    void controle_taille() const;
+    // Encodes the instructions into the image `fichier` behind the 4-byte
+    // header and writes the used part of it to f; reports the base address
+    // and the length on standard error.
+    void put_machine(std::ostream& f);
+
+    friend bool operator==(const pile_tpen_fichier& a, const pile_tpen_fichier& b);
+    friend std::ostream& operator<<(std::ostream& os, const pile_tpen_fichier& p);
+
+private:
+    int pc;  // the address of the next instruction
+    std::list<pile_tpe_ligne> internal_sequence;
+};
+
+bool operator!=(const pile_tpen_fichier& a, const pile_tpen_fichier& b);
+
+// The address of the last label of lc equal to adr_chaine, taken from lv at
+// the same position; -1 when none is.
+int correspondance_etiquette(const std::string& adr_chaine, std::list<std::string> lc,
+                             std::list<int> lv);
+
+// The memory image: the machine file byte for byte, header first.
+extern signed char fichier[65536];
+
+#endif
