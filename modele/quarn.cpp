@@ -1,0 +1,269 @@
+// The driver: the command line, the interactive phase in the main window,
+// the assembly run over one source file and the flow that chains the run,
+// label resolution and the machine file.
+//
+// Each stage reports its own fatal errors and ends the program itself, so
+// the flow here only goes on while every stage has succeeded. Standard
+// output carries only this file's texts: help, version, final report.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include <FL/forms.H>
+
+#include "modele/lex_pile.h"
+#include "modele/pile.h"
+#include "modele/win_quarn_interface.h"
+#include "parse_pile.hpp"
+#include "util/Stringpp.h"
+#include "util/formspp.h"
+
+namespace {
+
+const std::string version = "0.1.1";
+
+// ------------------------------------------------------------ the source
+
+// A source file read as text: each CR LF pair reaches the scanner as one
+// LF, so both line-end conventions scan alike, while a lone CR stays (the
+// scanner rejects it). A read error makes the file buffer throw, which the
+// reading istream turns into its bad state, so the scanner sees it.
+class source_texte : public std::streambuf {
+public:
+    // False when the file is missing, cannot be read, or is a directory.
+    bool ouvre(const std::string& nom)
+    {
+        std::error_code erreur;
+        if (std::filesystem::is_directory(nom, erreur))
+            return false;
+        return fichier_.open(nom, std::ios::in | std::ios::binary) != nullptr;
+    }
+
+protected:
+    int_type underflow() override
+    {
+        while (gptr() == egptr()) {
+            std::size_t lus = 0;
+            if (cr_retenu_)
+                tampon_[lus++] = '\r';
+            const std::streamsize nouveaux =
+                fichier_.sgetn(tampon_ + lus, std::streamsize(sizeof tampon_ - lus));
+            const bool fin = nouveaux <= 0;
+            lus += fin ? 0 : std::size_t(nouveaux);
+            if (lus == 0)
+                return traits_type::eof();
+            cr_retenu_ = false;
+            std::size_t garde = 0;
+            for (std::size_t i = 0; i < lus; ++i) {
+                if (tampon_[i] == '\r') {
+                    if (i + 1 < lus && tampon_[i + 1] == '\n')
+                        continue;  // the LF that follows stands for the pair
+                    if (i + 1 == lus && !fin) {
+                        cr_retenu_ = true;  // the next block tells what it is
+                        break;
+                    }
+                }
+                tampon_[garde++] = tampon_[i];
+            }
+            setg(tampon_, tampon_, tampon_ + garde);
+        }
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::filebuf fichier_;
+    char tampon_[1 << 16];
+    bool cr_retenu_ = false;
+};
+
+// ------------------------------------------------------------ the run
+
+// Parses <fname>.qn, writing the trace to <fname>.log (created or emptied
+// first, whatever happens next). Returns the assembled program, or null
+// when the source cannot be read, after telling the user.
+pile_tpen_fichier* parse(const std::string& fname)
+{
+    pile_tpen_fichier* resu = nullptr;
+    const std::string nomf_log = fname + ".log";
+    const std::string nomf_pile = fname + ".qn";
+
+    source_texte f_pile;
+    const bool lisible = f_pile.ouvre(nomf_pile);
+    std::fstream f_log(nomf_log, std::ios::out | std::ios::trunc);
+    if (lisible) {
+        std::istream entree(&f_pile);
+        pileFlexLexer ppile_lexer(&entree, &f_log);
+        class_pile_parser pileparser;
+        pileparser.plexer = &ppile_lexer;
+        pileparser.parse(f_log);
+        resu = pileparser.pmodule_parse;
+    } else {
+        signale(std::cerr, "FICHIER non trouve !");
+    }
+    f_log.close();
+    return resu;
+}
+
+// ------------------------------------------------------- the command line
+
+void ecrit_aide()
+{
+    const char* const lignes[] = {
+        "",
+        "        QUARN: assembleur de machine a pile",
+        nullptr,  // the author and the version
+        "",
+        "   syntax:",
+        "",
+        "         quarn <filename> ",
+        "",
+        "         OR quarn -v",
+        "",
+        "         OR quarn -h",
+        "",
+        "",
+        "   options:",
+        "",
+        "      -h : this help",
+        "",
+        "      -v : version ",
+        "",
+    };
+    for (const char* ligne : lignes) {
+        if (ligne != nullptr)
+            std::cout << ligne << std::endl;
+        else
+            std::cout << "        auteur L. Pradet , version " << version << std::endl;
+    }
+}
+
+// The base name: everything from the first ".qn" on is dropped, wherever
+// it stands.
+std::string nom_de_base(const std::string& nom)
+{
+    const std::string::size_type place_point = find(nom, ".qn");
+    return place_point == std::string::npos ? nom : my_before(nom, int(place_point));
+}
+
+// ---------------------------------------------------- the interactive phase
+
+// Shows the main window until the user assembles or quits. Returns the
+// chosen base name (empty when nothing was chosen); "Quitter", or closing
+// the window, ends the program with status 0.
+std::string phase_interactive(int argc, char** argv)
+{
+    if (!affichage_disponible()) {
+        std::cerr << "ERREUR : aucun affichage graphique disponible, la fenetre de quarn ne peut "
+                     "pas s'ouvrir."
+                  << std::endl
+                  << "Pour assembler sans fenetre : quarn <fichier.qn>" << std::endl;
+        std::exit(1);
+    }
+
+    // FLTK keeps only a pointer to a label: the text must outlive the window.
+    static const std::string chaine_version = "quarn version : " + version;
+    win_quarn_interface interface_quarn;
+    interface_quarn.quarn_version->label(chaine_version.c_str());
+    std::string nomf;
+
+    fl_initialize(&argc, argv, nullptr, nullptr, 0);
+    interface_quarn.win_quarn_interface_window->show(argc, argv);
+
+    Fl_Widget* obj = nullptr;
+    bool encore = true;
+    while (encore) {
+        // Wait for events instead of polling: an idle window costs nothing.
+        Fl::wait();
+        while (encore && (obj = Fl::readqueue()) != nullptr) {
+            if (obj == interface_quarn.bouton_charger) {
+                const char* fname = fl_show_file_selector("pile selection", "", "*.qn", "");
+                if (fname != nullptr) {
+                    nomf = fname;
+                    interface_quarn.aff_fichier->value(fname);
+                    if (find(nomf, ".qn") == std::string::npos)
+                        fl_show_message("ERREUR DANS LE CHARGEMENT DU FICHIER :", fname, "");
+                    else
+                        nomf = nom_de_base(nomf);
+                } else {
+                    fl_show_message("", "FICHIER NON TROUVE!", "");
+                }
+            } else if (obj == interface_quarn.bouton_go) {
+                if (nomf.empty())
+                    fl_show_message("", "FICHIER NON SELECTIONNE!", "");
+                encore = false;
+            } else if (obj == interface_quarn.bouton_quitter
+                       || obj == interface_quarn.win_quarn_interface_window) {
+                // The window closed by the window system or by Escape is
+                // left like "Quitter": nobody could use it any more.
+                std::exit(0);
+            }
+        }
+    }
+    interface_quarn.win_quarn_interface_window->hide();
+    Fl::check();
+    return nomf;
+}
+
+// ------------------------------------------------------------ the flow
+
+// Writes the final report on standard output and in a box.
+void rapporte(const std::string& texte)
+{
+    signale(std::cout, texte);
+}
+
+// Assembles <nomf>.qn into nomf_bin. Every error in the source ends the
+// program where it is found; what comes back here is a report.
+void assemble(const std::string& nomf, const std::string& nomf_bin)
+{
+    pile_tpen_fichier* pautom = parse(nomf);
+    if (pautom == nullptr)
+        return;
+    pautom->replace();
+    pautom->controle_taille();  // before the machine file is opened or truncated
+
+    std::fstream f_bin(nomf_bin, std::ios::out | std::ios::binary | std::ios::trunc);
+    if (!f_bin.is_open()) {
+        rapporte("pas de generation ...");
+        return;
+    }
+    pautom->put_machine(f_bin);
+    f_bin.close();
+    if (f_bin.fail()) {
+        // Some bytes never reached the file: a truncated machine file would
+        // pass for a good one, so a regular file is removed.
+        std::error_code erreur;
+        if (std::filesystem::is_regular_file(nomf_bin, erreur))
+            std::filesystem::remove(nomf_bin, erreur);
+        rapporte("pas de generation ...");
+        return;
+    }
+    rapporte("generation de " + nomf_bin);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string nomf;
+    if (argc <= 1) {
+        nomf = phase_interactive(argc, argv);
+    } else {
+        const std::string argument = argv[1];
+        if (argument == "-h") {
+            ecrit_aide();
+            return 0;
+        }
+        if (argument == "-v") {
+            std::cout << "QUARN : assembleur de machine a pile  " << version << std::endl;
+            return 0;
+        }
+        nomf = argument;
+    }
+    nomf = nom_de_base(nomf);
+    const std::string nomf_bin = nomf + ".bin";
+    assemble(nomf, nomf_bin);
+    return 0;
+}
