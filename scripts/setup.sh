@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that quarn needs and are missing.
+#   scripts/setup.sh           what building and running need
+#   scripts/setup.sh --tests   that, and what the tests need
+# As root it installs them with apt-get; otherwise it prints the line to run
+# and stops with status 1.
+set -euo pipefail
+
+paquets=(cmake make g++ flex libfl-dev bison libfltk1.3-dev libx11-dev)
+if [ "${1:-}" = "--tests" ]; then
+  paquets+=(libgtest-dev libgmock-dev python3 xvfb xdotool x11-utils)
+fi
+
+manquants=()
+for paquet in "${paquets[@]}"; do
+  dpkg-query -W -f='${Status}' "$paquet" 2>/dev/null | grep -q "ok installed" || manquants+=("$paquet")
+done
+[ ${#manquants[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "quarn needs these packages; install them as root, then run this again:" >&2
+  echo "  apt-get install -y ${manquants[*]}" >&2
+  exit 1
+fi
+echo "Installing: ${manquants[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${manquants[@]}" >/dev/null
