@@ -7,6 +7,6 @@ racine=$(cd "$(dirname "$0")/.." && pwd)
 source=${1:-$racine/examples/compte.qn}
 
 "$racine/scripts/setup.sh"
-cmake -S "$racine" -B "$racine/build" -DBUILD_TESTING=OFF >/dev/null
+cmake -S "$racine" -B "$racine/build" >/dev/null
 cmake --build "$racine/build" -j"$(nproc)" >/dev/null
 "$racine/build/quarn" "$source"

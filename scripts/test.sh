@@ -6,7 +6,7 @@ set -euo pipefail
 racine=$(cd "$(dirname "$0")/.." && pwd)
 
 "$racine/scripts/setup.sh" --tests
-cmake -S "$racine" -B "$racine/build" -DBUILD_TESTING=ON >/dev/null
+cmake -S "$racine" -B "$racine/build" >/dev/null
 cmake --build "$racine/build" -j"$(nproc)"
 cd "$racine/build"
 ctest --output-on-failure -j"$(nproc)"
