@@ -191,6 +191,7 @@ TEST(Etiquettes, AdressesEtDistances)
         {"etiquette apres la fin", {"PUSH fin:", "fin:"}, octets({0, 0, 3})},
         {"un octet avec etiquette", {"ADD x:", "x:"}, octets({8})},
         {"ORG entre instructions", {"DUP", "ORG $100", "l:", "PUSH l:"}, octets({3, 0, 1, 0})},
+        {"ORG apres la derniere instruction", {"PUSH l:", "ORG $20", "l:"}, octets({0, 0, 0x20})},
         {"ORG avec etiquette lue comme nombre", {"ORG fin:", "l:", "PUSH l:"}, octets({0, 0xEB, 0xAA})},
         {"nombre laisse tel quel", {"BEQZ 5", "PUSH -1"}, octets({0x14, 0, 5, 0, 0xFF, 0xFF})},
     };
