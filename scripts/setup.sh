@@ -2,6 +2,7 @@
 # Installs the Debian packages that quarn needs and are missing.
 #   scripts/setup.sh           what building and running need
 #   scripts/setup.sh --tests   that, and what the tests need
+#   scripts/setup.sh --paquet  that, and what building the Debian package needs
 # As root it installs them with apt-get; otherwise it prints the line to run
 # and stops with status 1.
 set -euo pipefail
@@ -10,6 +11,12 @@ paquets=(cmake make g++ flex libfl-dev bison libfltk1.3-dev libx11-dev)
 if [ "${1:-}" = "--tests" ]; then
   paquets+=(libgtest-dev libgmock-dev python3 xvfb xdotool x11-utils)
 fi
+# The Debian package: dpkg-shlibdeps computes its dependencies; its test
+# also checks the desktop entry and the manual page.
+case "${1:-}" in
+  --paquet) paquets+=(dpkg-dev) ;;
+  --tests) paquets+=(dpkg-dev desktop-file-utils groff-base) ;;
+esac
 
 manquants=()
 for paquet in "${paquets[@]}"; do

@@ -1,0 +1,246 @@
+#!/usr/bin/env python3
+"""The Debian package: CPack builds it from the build tree into a temporary
+folder, dpkg-deb -x unpacks it there (nothing is installed on the system),
+and the tests look at what a lab would get: the control fields and the
+computed dependencies, the files, the unpacked program on the examples, the
+desktop entry, and the manual page, whose quoted messages must be exactly
+the ones the program writes.
+
+usage: test_paquet.py CPACK CPACK_CONFIG SOURCE_DIR [unittest options]
+"""
+import gzip
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CPACK = CONFIG = SOURCES = None
+
+# Every message of the program as the manual page quotes it; {N}, {c}, {x},
+# {base}, {H} and {L} are the parts the page sets in italics. Each case is
+# a run that makes the program write those messages (the source prog.qn,
+# the arguments, the status, the blocks of standard output and standard
+# error) and the values the italic parts take in that run. A case without
+# arguments is only looked for in the page: its message needs a display or
+# a failing disk.
+CAS = [
+    dict(source=b"ORG $102\nPUSHI 5\nEND\n", statut=0,
+         sortie=[["generation de {base}.bin"]],
+         erreur=[["adresse de base: {H},{L}", "longueur fichier: {N}"]],
+         valeurs=dict(base="prog", H="1", L="2", N="6")),
+    dict(source=b"PUSHI 5\nEND\n", dossier_bin=True, statut=0,
+         sortie=[["pas de generation ..."]]),
+    dict(source=None, statut=0,
+         erreur=[["FICHIER non trouve !"]]),
+    dict(source=b"PUSH 1\nloop\nEND\n", statut=1,
+         erreur=[["ERREUR ligne {N} : instruction non reconnue : {c}", "",
+                  "        Est-ce une etiquette ?"]],
+         valeurs=dict(N="2", c="l")),
+    dict(source=b"PUSH 1\nfade PUSH 1\nEND\n", statut=1,
+         erreur=[["ERREUR de syntaxe en ligne {N} :",
+                  '  tentative de decodage de la chaine debutant par "{x}"',
+                  '  peut-etre est-ce une etiquette ne finissant pas par ":" ?', ""]],
+         valeurs=dict(N="2", x="fade")),
+    dict(source=b"PUSH 1\n", statut=1,
+         erreur=[["ERREUR de syntaxe en ligne {N} :",
+                  'La fin de programme "END" est peut-etre manquante ?', ""]],
+         valeurs=dict(N="2")),
+    dict(source=b"a:\nPUSH 1\na:\nEND\n", statut=1,
+         erreur=[['ERREUR ligne {N}: etiquette "{x}:" deja definie!']],
+         valeurs=dict(N="3", x="a")),
+    dict(source=b"PUSH 1\nBNEZ fin:\nEND\n", statut=1,
+         erreur=[['ERREUR ligne {N} : etiquette "{x}:" introuvable!']],
+         valeurs=dict(N="2", x="fin")),
+    # 21844 PUSH would make a file of 4 + 3 * 21844 = 65536 bytes.
+    dict(source=b"PUSH 1\n" * 21844 + b"END\n", statut=1,
+         erreur=[["ERREUR ligne {N} : programme trop long, le fichier machine depasserait 65535 octets!"]],
+         valeurs=dict(N="21844")),
+    dict(source=b" " * 20000 + b"\nEND\n", statut=2,
+         erreur=[["input buffer overflow, can't enlarge buffer because scanner uses REJECT"]]),
+    dict(source=None, arguments=[], statut=1,
+         erreur=[["ERREUR : aucun affichage graphique disponible, la fenetre de quarn ne peut pas s'ouvrir.",
+                  "Pour assembler sans fenetre : quarn <fichier.qn>"]]),
+    dict(source=None, arguments=["-v"], statut=0,
+         sortie=[["QUARN : assembleur de machine a pile  0.1.1"]]),
+    dict(arguments=None, erreur=[["input in flex scanner failed"]]),
+    dict(arguments=None, erreur=[["out of dynamic memory in yy_create_buffer()"]]),
+    dict(arguments=None, erreur=[["FICHIER NON TROUVE!"]]),
+    dict(arguments=None, erreur=[["ERREUR DANS LE CHARGEMENT DU FICHIER :"]]),
+    dict(arguments=None, erreur=[["FICHIER NON SELECTIONNE!"]]),
+]
+
+SECTIONS = ["NOM", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FENÊTRE", "LANGAGE SOURCE",
+            "FICHIERS", "MESSAGES", "CODE DE RETOUR", "EXEMPLE"]
+
+
+class Noms(dict):
+    """Leaves each italic part as its own name, as the page prints it."""
+
+    def __missing__(self, cle):
+        return cle
+
+
+def sans_affichage():
+    return {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+
+
+def contient_bloc(lignes, bloc):
+    """True when the lines of bloc stand one under the other in lines, all
+    with the same indentation. Trailing empty lines of bloc are left out."""
+    bloc = list(bloc)
+    while bloc and bloc[-1] == "":
+        bloc.pop()
+    for i, ligne in enumerate(lignes):
+        retrait = ligne[:len(ligne) - len(bloc[0])]
+        if not ligne.endswith(bloc[0]) or retrait.strip():
+            continue
+        if i + len(bloc) <= len(lignes) and all(
+                lignes[i + j].rstrip() == (retrait + texte).rstrip() for j, texte in enumerate(bloc)):
+            return True
+    return False
+
+
+class Paquet(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls._tmp = tempfile.TemporaryDirectory()
+        dossier = pathlib.Path(cls._tmp.name)
+        fait = subprocess.run([CPACK, "-G", "DEB", "--config", CONFIG, "-B", str(dossier / "paquet")],
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=600)
+        if fait.returncode != 0:
+            raise RuntimeError("cpack failed:\n" + fait.stdout + fait.stderr)
+        cls.paquets = sorted((dossier / "paquet").glob("*.deb"))
+        if len(cls.paquets) != 1:
+            raise RuntimeError("cpack made %d packages" % len(cls.paquets))
+        cls.deb = cls.paquets[0]
+        cls.racine = dossier / "racine"
+        subprocess.run(["dpkg-deb", "-x", str(cls.deb), str(cls.racine)], check=True)
+        controle = subprocess.run(["dpkg-deb", "-f", str(cls.deb)], check=True,
+                                  capture_output=True, text=True).stdout
+        cls.champs = dict(re.findall(r"^(\S+): (.*(?:\n .*)*)", controle, re.M))
+        cls.quarn = cls.racine / "usr/bin/quarn"
+        cls.travail = dossier / "travail"
+
+    @classmethod
+    def tearDownClass(cls):
+        cls._tmp.cleanup()
+
+    def lance(self, arguments, dossier):
+        return subprocess.run([str(self.quarn), *arguments], cwd=dossier, env=sans_affichage(),
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+
+    def dossier_vide(self):
+        shutil.rmtree(self.travail, ignore_errors=True)
+        self.travail.mkdir()
+        return self.travail
+
+    def page(self):
+        with gzip.open(self.racine / "usr/share/man/man1/quarn.1.gz") as page:
+            return page.read()
+
+    def test_nom_version_et_champs(self):
+        architecture = subprocess.run(["dpkg", "--print-architecture"], check=True,
+                                      capture_output=True, text=True).stdout.strip()
+        self.assertEqual(self.deb.name, "quarn_0.1.1_%s.deb" % architecture)
+        self.assertEqual(self.champs["Package"], "quarn")
+        self.assertEqual(self.champs["Version"], "0.1.1")
+        self.assertEqual(self.champs["Architecture"], architecture)
+        self.assertEqual(self.champs["Section"], "devel")
+        self.assertRegex(self.champs["Maintainer"], r"^[^<>]+ <[^<>@ ]+@[^<> ]+>$")
+        resume, _, description = self.champs["Description"].partition("\n")
+        self.assertEqual(resume, "assembleur de machine à pile")
+        self.assertIn("quarn(1)", description)
+
+    def test_dependances_calculees(self):
+        # dpkg-shlibdeps names the packages of the libraries the program
+        # links; none of them may be a development package.
+        depend = {re.match(r"\s*([^\s(]+)", d).group(1) for d in self.champs["Depends"].split(",")}
+        self.assertLessEqual({"libfltk1.3", "libfltk-forms1.3", "libx11-6", "libstdc++6", "libc6"}, depend)
+        self.assertFalse([d for d in depend if d.endswith("-dev")])
+
+    def test_fichiers_du_paquet(self):
+        exemples = sorted((SOURCES / "examples").glob("*.qn"))
+        attendus = {"usr/bin/quarn", "usr/share/man/man1/quarn.1.gz",
+                    "usr/share/applications/quarn.desktop"}
+        attendus |= {"usr/share/doc/quarn/examples/" + e.name for e in exemples}
+        presents = {str(p.relative_to(self.racine)) for p in self.racine.rglob("*") if not p.is_dir()}
+        self.assertEqual(presents, attendus)
+        self.assertTrue(os.access(self.quarn, os.X_OK))
+        for exemple in exemples:
+            paquet = self.racine / "usr/share/doc/quarn/examples" / exemple.name
+            self.assertEqual(paquet.read_bytes(), exemple.read_bytes(), exemple.name)
+
+    def test_le_programme_du_paquet_assemble_les_exemples(self):
+        exemples = sorted((self.racine / "usr/share/doc/quarn/examples").glob("*.qn"))
+        self.assertTrue(exemples)
+        for exemple in exemples:
+            with self.subTest(exemple=exemple.name):
+                dossier = self.dossier_vide()
+                shutil.copyfile(exemple, dossier / exemple.name)
+                fini = self.lance([exemple.name], dossier)
+                self.assertEqual(fini.returncode, 0, fini.stderr)
+                self.assertEqual(fini.stdout, b"generation de %s.bin\n" % exemple.stem.encode())
+                attendu = SOURCES / "tests/e2e/exemples" / (exemple.stem + ".bin")
+                self.assertEqual((dossier / (exemple.stem + ".bin")).read_bytes(), attendu.read_bytes())
+
+    def test_entree_de_bureau(self):
+        entree = self.racine / "usr/share/applications/quarn.desktop"
+        fait = subprocess.run(["desktop-file-validate", str(entree)], capture_output=True, text=True)
+        # Hints (such as the two main categories asked for) are not faults.
+        self.assertEqual(fait.returncode, 0, fait.stdout + fait.stderr)
+        self.assertNotRegex(fait.stdout + fait.stderr, r"(error|warning):")
+        cles = dict(re.findall(r"^([A-Za-z]+)=(.*)$", entree.read_text(encoding="utf-8"), re.M))
+        self.assertEqual(cles["Type"], "Application")
+        self.assertEqual(cles["Exec"], "quarn")  # no argument: the window
+        self.assertEqual(cles["Terminal"], "false")
+        self.assertEqual(cles["Categories"], "Development;Education;")
+        self.assertTrue((self.racine / "usr/bin" / cles["Exec"]).exists())
+
+    def test_page_de_manuel(self):
+        page = self.page()
+        self.assertIn(b"\n.TH QUARN 1 ", page)  # the page itself, compressed once
+        # groff -ww reports every warning; -k reads the UTF-8 of the accents.
+        fait = subprocess.run(["groff", "-k", "-man", "-ww", "-z", "-Tutf8"], input=page,
+                              capture_output=True)
+        self.assertEqual((fait.returncode, fait.stderr.decode()), (0, ""))
+        rendu = self.rendu()
+        for section in SECTIONS:
+            self.assertIn(section, rendu, section)
+        self.assertIn("quarn - assembleur de machine à pile", rendu)
+        for forme in ("quarn fichier", "quarn -h", "quarn -v"):
+            self.assertIn(forme, rendu)
+
+    def rendu(self):
+        fait = subprocess.run(["groff", "-k", "-man", "-Tutf8", "-rcR=1", "-P-cbou"], input=self.page(),
+                              capture_output=True, check=True)
+        return fait.stdout.decode("utf-8")
+
+    def test_la_page_cite_chaque_message_du_programme(self):
+        lignes = self.rendu().splitlines()
+        for cas in CAS:
+            blocs = cas.get("sortie", []) + cas.get("erreur", [])
+            with self.subTest(message=blocs[0][0]):
+                for bloc in blocs:
+                    self.assertTrue(contient_bloc(lignes, [l.format_map(Noms()) for l in bloc]),
+                                    "the page does not quote: %r" % bloc)
+                if cas.get("arguments", ["prog"]) is None:
+                    continue
+                dossier = self.dossier_vide()
+                if cas.get("source") is not None:
+                    (dossier / "prog.qn").write_bytes(cas["source"])
+                if cas.get("dossier_bin"):
+                    (dossier / "prog.bin").mkdir()
+                fini = self.lance(cas.get("arguments", ["prog"]), dossier)
+                ecrit = lambda blocs: "".join(l.format(**cas.get("valeurs", {})) + "\n"
+                                              for bloc in blocs for l in bloc).encode()
+                self.assertEqual((fini.returncode, fini.stdout, fini.stderr),
+                                 (cas["statut"], ecrit(cas.get("sortie", [])), ecrit(cas.get("erreur", []))))
+
+
+if __name__ == "__main__":
+    CPACK, CONFIG, SOURCES = sys.argv[1], sys.argv[2], pathlib.Path(sys.argv[3])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[4:], verbosity=2)
