@@ -5,7 +5,7 @@ set -euo pipefail
 racine=$(cd "$(dirname "$0")/.." && pwd)
 
 "$racine/scripts/setup.sh" --paquet
-cmake -S "$racine" -B "$racine/build" -DBUILD_TESTING=OFF >/dev/null
+cmake -S "$racine" -B "$racine/build" >/dev/null
 cmake --build "$racine/build" -j"$(nproc)" >/dev/null
 cd "$racine/build"
 cpack -G DEB

@@ -8,14 +8,12 @@
 set -euo pipefail
 
 paquets=(cmake make g++ flex libfl-dev bison libfltk1.3-dev libx11-dev)
-if [ "${1:-}" = "--tests" ]; then
-  paquets+=(libgtest-dev libgmock-dev python3 xvfb xdotool x11-utils)
-fi
-# The Debian package: dpkg-shlibdeps computes its dependencies; its test
-# also checks the desktop entry and the manual page.
 case "${1:-}" in
+  # The tests; the package's test also checks its desktop entry and manual page.
+  --tests) paquets+=(libgtest-dev libgmock-dev python3 xvfb xdotool x11-utils
+                     dpkg-dev desktop-file-utils groff-base) ;;
+  # dpkg-shlibdeps computes the Debian package's dependencies.
   --paquet) paquets+=(dpkg-dev) ;;
-  --tests) paquets+=(dpkg-dev desktop-file-utils groff-base) ;;
 esac
 
 manquants=()
