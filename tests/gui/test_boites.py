@@ -7,7 +7,7 @@ box is closed before it goes on or ends. With no display (DISPLAY unset, or
 naming a server that does not exist) nothing waits: the texts reach their
 streams and the statuses stay the same, and the window cannot open.
 
-usage: test_boites.py QUARN REFERENCE [unittest options]
+usage: test_boites.py QUARN REFERENCE ESSAI_AFFICHAGE [unittest options]
 """
 import os
 import subprocess
@@ -37,6 +37,7 @@ CAS = {
     "rapport avec %": (("p%s%n%d.qn", PROGRAMME), "p%s%n%d.qn", 0, b"generation de p%s%n%d.bin\n", RAPPORT),
     "erreur avec %": (("prog.qn", SOURCE_FAUSSE), "prog", 1, b"", ERREUR + b"\n"),
 }
+ESSAI_AFFICHAGE = None  # opens the display as quarn does, then fails one X request
 
 
 class BoitesAvecAffichage(CasX):
@@ -54,6 +55,14 @@ class BoitesAvecAffichage(CasX):
                 self.assertEqual(quarn.attend_fin(), statut)
                 self.assertEqual((quarn.sortie(), quarn.erreur()), (sortie, erreur))
         self.assertEqual((self.travail / "p%s%n%d.bin").read_bytes(), MACHINE)
+
+    def test_affichage_ouvert_comme_fltk_l_ouvre(self):
+        # A failed X request is a warning in FLTK, not the end of the
+        # program; and FLTK takes the character type from the environment.
+        env = dict(self.serveur.env, LC_ALL="C.UTF-8")
+        fini = subprocess.run([ESSAI_AFFICHAGE], env=env, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=serveur_x.DELAI)
+        self.assertEqual((fini.returncode, fini.stdout), (0, b"C.UTF-8\n"), fini.stderr)
 
 
 def numero_sans_serveur():
@@ -95,6 +104,6 @@ class SansAffichage(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    CasX.quarn, CasX.reference = map(os.path.abspath, sys.argv[1:3])
-    del sys.argv[1:3]
+    CasX.quarn, CasX.reference, ESSAI_AFFICHAGE = map(os.path.abspath, sys.argv[1:4])
+    del sys.argv[1:4]
     unittest.main()
