@@ -333,12 +333,18 @@ class Programme:
                               % (quoi, self.processus.returncode, self.sortie(), self.erreur()))
 
     def attend_fenetre(self, nom, delai=DELAI):
-        """The topmost viewable window of the program with this title ("" for a message box)."""
+        """The topmost viewable window of the program with this title ("" for
+        a message box), once it has stayed in place for three polls: FLTK
+        sometimes maps a box at the screen's corner and moves it at once."""
         fin = time.monotonic() + delai
+        derniere, fois = None, 0
         while True:
             trouvees = [f for f in self.serveur.fenetres(self.pid) if f.nom == nom]
-            if trouvees:
-                return trouvees[-1]
+            fenetre = trouvees[-1] if trouvees else None
+            fois = fois + 1 if fenetre == derniere else 1
+            derniere = fenetre
+            if fenetre is not None and fois == 3:
+                return fenetre
             if not self.en_cours():
                 raise self._echec("no window %r" % nom)
             if time.monotonic() > fin:
@@ -456,29 +462,34 @@ class CasX(unittest.TestCase):
         self.serveur.pointe(960, 1100 if boite.y + boite.hauteur / 2 < 600 else 100)
         reference = self.lance([self.reference, texte], self.racine)
         boite_reference = reference.attend_fenetre("")
-        self.assertFalse(_chevauchent(boite, boite_reference), (boite, boite_reference))
         self._compare(boite, haut, boite_reference, haut, "the box for %r" % texte)
         self.ferme(reference, boite_reference)
         self.assertEqual(reference.attend_fin(), 0)
         self.assertTrue(programme.en_cours(), "the program did not wait for its box")
-        self.assertIn(boite, self.serveur.fenetres(programme.pid))
+        self.assertIn(boite.id, [f.id for f in self.serveur.fenetres(programme.pid)])
         return boite
 
     def verifie_champ(self, fenetre, texte):
         """The main window's file field shows texte."""
         reference = self.lance([self.reference, "--champ", texte], self.racine)
         champ_reference = reference.attend_fenetre("champ")
-        self.assertFalse(_chevauchent(fenetre, champ_reference))
         self._compare(fenetre, lambda image: image.zone(170, 40, 305, 35),
                       champ_reference, lambda image: image, "the file field showing %r" % texte)
         reference.arrete()
 
     def _compare(self, fenetre, decoupe, fenetre_reference, decoupe_reference, quoi):
         # Drawing lags behind mapping: poll until both agree, or time out.
+        # A window's pixels are only read while no other window covers it.
         images = []
 
         def pareilles():
-            obtenue, attendue = self.serveur.image(fenetre), self.serveur.image(fenetre_reference)
+            places = {f.id: f for f in self.serveur.fenetres()}
+            if fenetre.id not in places or fenetre_reference.id not in places:
+                return False
+            if _chevauchent(places[fenetre.id], places[fenetre_reference.id]):
+                return False
+            obtenue = self.serveur.image(places[fenetre.id])
+            attendue = self.serveur.image(places[fenetre_reference.id])
             if obtenue is None or attendue is None:
                 return False
             images[:] = [decoupe(obtenue), decoupe_reference(attendue)]
@@ -495,4 +506,4 @@ class CasX(unittest.TestCase):
                 raise AssertionError("%s; sizes %dx%d and %dx%d; images in %s" % (
                     echec, images[0].largeur, images[0].hauteur, images[1].largeur,
                     images[1].hauteur, dossier)) from None
-            raise
+            raise AssertionError("%s; windows %r" % (echec, self.serveur.fenetres())) from None
