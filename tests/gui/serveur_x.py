@@ -479,7 +479,7 @@ class CasX(unittest.TestCase):
 
     def _compare(self, fenetre, decoupe, fenetre_reference, decoupe_reference, quoi):
         # Drawing lags behind mapping: poll until both agree, or time out.
-        # A window's pixels are only read while no other window covers it.
+        # The two are read only while they do not overlap.
         images = []
 
         def pareilles():
