@@ -22,6 +22,7 @@ import ctypes
 import os
 import pathlib
 import select
+import signal
 import subprocess
 import tempfile
 import time
@@ -133,6 +134,13 @@ def _xlib():
 
 
 _X = _xlib()
+_LIBC = ctypes.CDLL(None, use_errno=True)
+_PR_SET_PDEATHSIG = 1
+
+
+def _meurt_avec_le_test():
+    """In the child: ended when the test's process ends, even killed on a timeout."""
+    _LIBC.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
 # A window may vanish between two requests: Xlib's default handler would end
 # the test on the BadWindow that follows, so errors only make the call fail.
 _IGNORE_ERREURS = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
@@ -151,7 +159,7 @@ class ServeurX:
             ["Xvfb", "-displayfd", str(ecriture), "-screen", "0", "1920x1200x24",
              "-nolisten", "tcp", "-noreset"],
             pass_fds=(ecriture,), stdin=subprocess.DEVNULL, stdout=self._journal,
-            stderr=self._journal)
+            stderr=self._journal, preexec_fn=_meurt_avec_le_test)
         os.close(ecriture)
         try:
             numero = self._lit_numero(lecture)
@@ -312,7 +320,7 @@ class Programme:
         self._erreur = tempfile.TemporaryFile()
         self.processus = subprocess.Popen(commande, cwd=dossier, env=env or serveur.env,
                                           stdin=subprocess.DEVNULL, stdout=self._sortie,
-                                          stderr=self._erreur)
+                                          stderr=self._erreur, preexec_fn=_meurt_avec_le_test)
         self.pid = self.processus.pid
 
     def en_cours(self):
