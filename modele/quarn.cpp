@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include <FL/forms.H>
@@ -36,10 +37,16 @@ public:
     bool ouvre(const std::string& nom)
     {
         std::error_code erreur;
-        if (std::filesystem::is_directory(nom, erreur))
+        const std::filesystem::file_status etat = std::filesystem::status(nom, erreur);
+        if (std::filesystem::is_directory(etat))
             return false;
+        regulier_ = std::filesystem::is_regular_file(etat);
         return fichier_.open(nom, std::ios::in | std::ios::binary) != nullptr;
     }
+
+    // True for a regular file, which may be read ahead in blocks (a pipe or
+    // a terminal is read one character at a time).
+    bool regulier() const { return regulier_; }
 
 protected:
     int_type underflow() override
@@ -76,6 +83,33 @@ private:
     std::filebuf fichier_;
     char tampon_[1 << 16];
     bool cr_retenu_ = false;
+    bool regulier_ = false;
+};
+
+// The scanner over a source that is a regular file: each request for input
+// hands flex as many characters as it has room for, where pileFlexLexer
+// reads one. flex rescans the token in progress from its start after every
+// refill of its buffer, so one-character reads cost each token the square
+// of its length. Tokens, line counts and the 16383-character limit stay the
+// same: the limit counts the characters held for the match in progress,
+// whatever the size of the reads.
+class pile_lexer_fichier : public pileFlexLexer {
+public:
+    using pileFlexLexer::pileFlexLexer;
+
+protected:
+    int LexerInput(char* buf, int max_size) override
+    {
+        // A read error after some characters: those are scanned first and
+        // the error comes with the next request, as with one-character reads.
+        if (yyin.bad())
+            return -1;
+        if (yyin.eof() || yyin.fail())
+            return 0;
+        yyin.read(buf, max_size);
+        const int lus = int(yyin.gcount());
+        return lus == 0 && yyin.bad() ? -1 : lus;
+    }
 };
 
 // ------------------------------------------------------------ the run
@@ -94,9 +128,13 @@ pile_tpen_fichier* parse(const std::string& fname)
     std::fstream f_log(nomf_log, std::ios::out | std::ios::trunc);
     if (lisible) {
         std::istream entree(&f_pile);
-        pileFlexLexer ppile_lexer(&entree, &f_log);
+        std::unique_ptr<pileFlexLexer> ppile_lexer;
+        if (f_pile.regulier())
+            ppile_lexer = std::make_unique<pile_lexer_fichier>(&entree, &f_log);
+        else
+            ppile_lexer = std::make_unique<pileFlexLexer>(&entree, &f_log);
         class_pile_parser pileparser;
-        pileparser.plexer = &ppile_lexer;
+        pileparser.plexer = ppile_lexer.get();
         pileparser.parse(f_log);
         resu = pileparser.pmodule_parse;
     } else {
