@@ -6,6 +6,7 @@
 // the flow here only goes on while every stage has succeeded. Standard
 // output carries only this file's texts: help, version, final report.
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -62,17 +63,28 @@ protected:
             if (lus == 0)
                 return traits_type::eof();
             cr_retenu_ = false;
+            // Each stretch up to the next CR moves down in one piece: most
+            // sources hold no CR at all.
             std::size_t garde = 0;
-            for (std::size_t i = 0; i < lus; ++i) {
-                if (tampon_[i] == '\r') {
-                    if (i + 1 < lus && tampon_[i + 1] == '\n')
-                        continue;  // the LF that follows stands for the pair
-                    if (i + 1 == lus && !fin) {
-                        cr_retenu_ = true;  // the next block tells what it is
-                        break;
-                    }
+            std::size_t i = 0;
+            while (i < lus) {
+                const void* cr = std::memchr(tampon_ + i, '\r', lus - i);
+                const std::size_t j = cr != nullptr ? std::size_t(static_cast<const char*>(cr) - tampon_) : lus;
+                if (garde != i)
+                    std::memmove(tampon_ + garde, tampon_ + i, j - i);
+                garde += j - i;
+                i = j;
+                if (i == lus)
+                    break;
+                if (i + 1 < lus && tampon_[i + 1] == '\n') {
+                    ++i;  // the LF that follows stands for the pair
+                    continue;
                 }
-                tampon_[garde++] = tampon_[i];
+                if (i + 1 == lus && !fin) {
+                    cr_retenu_ = true;  // the next block tells what it is
+                    break;
+                }
+                tampon_[garde++] = tampon_[i++];  // a lone CR stays
             }
             setg(tampon_, tampon_, tampon_ + garde);
         }

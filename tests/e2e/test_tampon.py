@@ -172,6 +172,14 @@ class FinsDeLigneCrLf(Dossier):
                 self.assertEqual(crlf[0], 0)
                 self.assertEqual(crlf, lf)
 
+    def test_toutes_les_lignes_en_crlf(self):
+        # Several blocks of CR LF lines give what the LF file gives.
+        lignes = [b"PUSHI %d" % i if i % 3 else b"/* ligne %d */" % i for i in range(40000)]
+        crlf = self.assemble(b"\r\n".join(lignes) + b"\r\nEND\r\n")
+        lf = self.assemble(b"\n".join(lignes) + b"\nEND\n")
+        self.assertEqual(crlf[0], 0)
+        self.assertEqual(crlf, lf)
+
     def test_cr_seul_en_fin_de_bloc(self):
         debut = self.remplissage(BLOC_LECTURE - 4) + b"NOP"
         lignes = debut.count(b"\n") + 1
