@@ -98,7 +98,7 @@ std::string* texte_lu();
 }
 
 %union {
-    std::list<pile_tpe_ligne>* u_pile_tpe_ligne_pliste;
+    pile_lignes* u_pile_tpe_ligne_pliste;
     pile_tpe_ligne* u_ppile_tpe_ligne;
     std::string* u_pstring;
     int u_int;
@@ -161,7 +161,7 @@ entry
     ;
 
 programme
-    : %empty            { trace(1, 1, "generation liste vide ligne"); $$ = new std::list<pile_tpe_ligne>; }
+    : %empty            { trace(1, 1, "generation liste vide ligne"); $$ = new pile_lignes; }
     | programme ligne   { trace(1, 2, "ajoute ligne liste"); $1->push_back(std::move(*$2)); delete $2; $$ = $1; }
     ;
 
