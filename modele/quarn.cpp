@@ -13,14 +13,12 @@
 #include <memory>
 #include <string>
 
-#include <FL/forms.H>
-
 #include "modele/lex_pile.h"
 #include "modele/pile.h"
-#include "modele/win_quarn_interface.h"
 #include "parse_pile.hpp"
 #include "util/Stringpp.h"
 #include "util/formspp.h"
+#include "util/module_affichage.h"
 
 namespace {
 
@@ -214,46 +212,9 @@ std::string phase_interactive(int argc, char** argv)
 
     // FLTK keeps only a pointer to a label: the text must outlive the window.
     static const std::string chaine_version = "quarn version : " + version;
-    win_quarn_interface interface_quarn;
-    interface_quarn.quarn_version->label(chaine_version.c_str());
-    std::string nomf;
-
-    fl_initialize(&argc, argv, nullptr, nullptr, 0);
-    interface_quarn.win_quarn_interface_window->show(argc, argv);
-
-    Fl_Widget* obj = nullptr;
-    bool encore = true;
-    while (encore) {
-        // Wait for events instead of polling: an idle window costs nothing.
-        Fl::wait();
-        while (encore && (obj = Fl::readqueue()) != nullptr) {
-            if (obj == interface_quarn.bouton_charger) {
-                const char* fname = fl_show_file_selector("pile selection", "", "*.qn", "");
-                if (fname != nullptr) {
-                    nomf = fname;
-                    interface_quarn.aff_fichier->value(fname);
-                    if (find(nomf, ".qn") == std::string::npos)
-                        fl_show_message("ERREUR DANS LE CHARGEMENT DU FICHIER :", fname, "");
-                    else
-                        nomf = nom_de_base(nomf);
-                } else {
-                    fl_show_message("", "FICHIER NON TROUVE!", "");
-                }
-            } else if (obj == interface_quarn.bouton_go) {
-                if (nomf.empty())
-                    fl_show_message("", "FICHIER NON SELECTIONNE!", "");
-                encore = false;
-            } else if (obj == interface_quarn.bouton_quitter
-                       || obj == interface_quarn.win_quarn_interface_window) {
-                // The window closed by the window system or by Escape is
-                // left like "Quitter": nobody could use it any more.
-                std::exit(0);
-            }
-        }
-    }
-    interface_quarn.win_quarn_interface_window->hide();
-    Fl::check();
-    return nomf;
+    auto fenetre = reinterpret_cast<decltype(&quarn_affichage_fenetre)>(
+        fonction_affichage("quarn_affichage_fenetre"));
+    return fenetre(argc, argv, chaine_version.c_str());
 }
 
 // ------------------------------------------------------------ the flow
