@@ -7,12 +7,14 @@
 
 int quarn_affichage_ouvre()
 {
-    // FLTK ends the process when it cannot open the display, so open it
-    // ourselves and hand the connection over.
-    Display* d = XOpenDisplay(nullptr);
-    if (d == nullptr)
+    // FLTK ends the process when it cannot open the display. So try the
+    // display with Xlib first, and only when it answers let FLTK open it
+    // itself, with its own locale settings and X error handlers.
+    Display* essai = XOpenDisplay(nullptr);
+    if (essai == nullptr)
         return 0;
-    fl_open_display(d);
+    XCloseDisplay(essai);
+    fl_open_display();
     return 1;
 }
 

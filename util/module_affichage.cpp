@@ -7,21 +7,41 @@
 
 namespace {
 
-// The module lies beside the program that runs.
-std::string chemin_module()
+const char* const nom_module = "libquarn_affichage.so";
+
+// The folder of the program that runs, with its final "/".
+std::string dossier_programme()
 {
     std::string chemin(4096, '\0');
     const ssize_t n = readlink("/proc/self/exe", chemin.data(), chemin.size());
     if (n <= 0 || std::size_t(n) >= chemin.size())
-        return "libquarn_affichage.so";
+        return "";
     chemin.resize(std::size_t(n));
-    return chemin.substr(0, chemin.rfind('/') + 1) + "libquarn_affichage.so";
+    return chemin.substr(0, chemin.rfind('/') + 1);
+}
+
+// The module lies beside the program in the build tree, in the library
+// folder of an installed tree (found from the program, so that a tree
+// unpacked anywhere works), and the build tree's own copy serves the other
+// programs built there (the tests).
+void* charge_module()
+{
+    const std::string dossier = dossier_programme();
+    const std::string chemins[] = {
+        dossier + nom_module,
+        dossier + QUARN_MODULE_DEPUIS_PROGRAMME + "/" + nom_module,
+        QUARN_MODULE_CONSTRUIT,
+    };
+    for (const std::string& chemin : chemins)
+        if (void* module = dlopen(chemin.c_str(), RTLD_NOW | RTLD_LOCAL))
+            return module;
+    return nullptr;
 }
 
 }  // namespace
 
 void* fonction_affichage(const char* nom)
 {
-    static void* const module = dlopen(chemin_module().c_str(), RTLD_NOW | RTLD_LOCAL);
+    static void* const module = charge_module();
     return module != nullptr ? dlsym(module, nom) : nullptr;
 }
