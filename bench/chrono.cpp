@@ -1,5 +1,6 @@
 // Runs one command and prints its wall time in seconds, its peak resident
-// memory in KiB (ru_maxrss from wait4) and its exit status.
+// memory in KiB (ru_maxrss from wait4), its exit status, and its user and
+// system processor times in seconds.
 //   chrono COMMAND [ARGUMENTS...]
 // A small process of its own forks the command: a child's peak memory
 // starts from its parent's, so the parent must weigh less than any
@@ -33,6 +34,8 @@ int main(int argc, char** argv)
     wait4(pid, &statut, 0, &usage);
     clock_gettime(CLOCK_MONOTONIC, &fin);
     const double secondes = double(fin.tv_sec - debut.tv_sec) + double(fin.tv_nsec - debut.tv_nsec) / 1e9;
-    std::printf("%.6f %ld %d\n", secondes, usage.ru_maxrss, WIFEXITED(statut) ? WEXITSTATUS(statut) : 128);
+    const auto en_secondes = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    std::printf("%.6f %ld %d %.6f %.6f\n", secondes, usage.ru_maxrss, WIFEXITED(statut) ? WEXITSTATUS(statut) : 128,
+                en_secondes(usage.ru_utime), en_secondes(usage.ru_stime));
     return 0;
 }

@@ -42,10 +42,11 @@ def commandes(quarn, nom):
 
 
 def lance(commande, dossier):
-    """Runs one command through chrono; returns (status, seconds, peak KiB)."""
+    """Runs one command through chrono; returns (status, seconds, peak KiB,
+    user seconds, system seconds)."""
     sortie = subprocess.run([CHRONO] + commande, cwd=dossier, env=ENV, stdin=subprocess.DEVNULL,
                             capture_output=True, text=True, check=True).stdout.split()
-    return int(sortie[2]), float(sortie[0]), int(sortie[1])
+    return int(sortie[2]), float(sortie[0]), int(sortie[1]), float(sortie[3]), float(sortie[4])
 
 
 def verifie(quarn, dossier):
@@ -70,6 +71,7 @@ def verifie(quarn, dossier):
 def chronometre(quarn, dossier, tours):
     outils = ["quarn", "nasm", "as"]
     lignes = []
+    systeme = {}  # program -> quarn's median user and system seconds
     for nom in PROGRAMMES:
         mesures = {o: [] for o in outils}
         cmd = commandes(quarn, nom)
@@ -82,6 +84,7 @@ def chronometre(quarn, dossier, tours):
         n_lignes = sum(1 for _ in open(dossier / (nom + ".qn"), "rb"))
         lignes.append((nom, n_lignes, med("quarn", 0), med("nasm", 0), med("as", 0),
                        rapport("as"), rapport("nasm"), med("quarn", 1), med("nasm", 1), med("as", 1)))
+        systeme[nom] = (med("quarn", 2), med("quarn", 3))
     print()
     print("| program | lines | quarn ms | nasm ms | as ms | quarn/as | quarn/nasm "
           "| quarn KiB | nasm KiB | as KiB |")
@@ -89,6 +92,10 @@ def chronometre(quarn, dossier, tours):
     for nom, n, tq, tn, ta, ra, rn, mq, mn, ma in lignes:
         print("| %s | %d | %.1f | %.1f | %.1f | %.2f | %.2f | %d | %d | %d |"
               % (nom, n, tq * 1000, tn * 1000, ta * 1000, ra, rn, mq, mn, ma))
+    utilisateur, noyau = systeme["large"]
+    print("\nquarn on large: %.1f ms of user time, %.1f ms of system time (reading the source, "
+          "writing the log, page faults), which callgrind below does not count"
+          % (utilisateur * 1000, noyau * 1000))
     return lignes
 
 
@@ -138,16 +145,16 @@ def instructions(quarn, dossier):
     lecture = cout(couts, r"pileFlexLexer::yylex\(\)")
     trace = cout(couts, r"pile_debuger_law\(.*")
     etiquettes = cout(couts, r"pile_tpen_fichier::replace\(\)")
-    codage = cout(couts, r"pile_tpen_fichier::put_machine\(.*") + cout(couts, r"pile_tpen_fichier::controle_taille\(.*")
-    main = cout(couts, r"main")
+    # The size check runs twice, once before the machine file is opened and
+    # once more inside put_machine: half of its cost is outside put_machine.
+    codage = cout(couts, r"pile_tpen_fichier::put_machine\(.*") + cout(couts, r"pile_tpen_fichier::controle_taille\(.*") // 2
     phases = [
         ("scanning (yylex)", lecture),
         ("parsing and trace (pileparse without yylex)", analyse - lecture),
         ("  of which writing the trace (pile_debuger_law)", trace),
         ("label resolution (replace)", etiquettes),
         ("encoding and machine file (controle_taille, put_machine)", codage),
-        ("rest of main (opening files, freeing, reports)", main - analyse - etiquettes - codage),
-        ("before and after main (loading libraries, exit)", tout - main),
+        ("the rest: loading, opening and closing files, freeing, exit", tout - analyse - etiquettes - codage),
     ]
     print("callgrind, large: quarn %d instructions; inclusive cost by phase:" % tout)
     for nom, c in phases:
