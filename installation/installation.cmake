@@ -24,6 +24,8 @@ add_custom_command(OUTPUT ${page_manuel}.gz
 add_custom_target(page_manuel ALL DEPENDS ${page_manuel}.gz)
 
 install(TARGETS quarn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The display module, where the program looks for it (util/module_affichage.h).
+install(TARGETS quarn_affichage LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quarn)
 install(FILES ${page_manuel}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES installation/quarn.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # Only the sources: running an example leaves its .bin and .log beside it.

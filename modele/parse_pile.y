@@ -47,7 +47,10 @@ void pile_debuger_law(int law, int sublaw, const char* explication, int explain,
 }
 
 %code {
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <utility>
 
 #include "modele/lex_pile.h"
@@ -95,7 +98,7 @@ std::string* texte_lu();
 }
 
 %union {
-    std::list<pile_tpe_ligne>* u_pile_tpe_ligne_pliste;
+    pile_lignes* u_pile_tpe_ligne_pliste;
     pile_tpe_ligne* u_ppile_tpe_ligne;
     std::string* u_pstring;
     int u_int;
@@ -158,7 +161,7 @@ entry
     ;
 
 programme
-    : %empty            { trace(1, 1, "generation liste vide ligne"); $$ = new std::list<pile_tpe_ligne>; }
+    : %empty            { trace(1, 1, "generation liste vide ligne"); $$ = new pile_lignes; }
     | programme ligne   { trace(1, 2, "ajoute ligne liste"); $1->push_back(std::move(*$2)); delete $2; $$ = $1; }
     ;
 
@@ -255,10 +258,29 @@ void pile_debuger_law(int law, int sublaw, const char* explication, int explain,
 {
     if (!explain)
         return;
-    os << law;
-    if (sublaw != 1)
-        os << ',' << sublaw;
-    os << " --> " << explication << '\n';
+    // One line is one write: a large source gives several lines per
+    // statement, and formatting through the stream's operators would cost
+    // more than the rest of the parse.
+    char debut[32];  // "law,sublaw --> ": two ints of at most 11 characters
+    char* p = std::to_chars(debut, debut + 11, law).ptr;
+    if (sublaw != 1) {
+        *p++ = ',';
+        p = std::to_chars(p, p + 11, sublaw).ptr;
+    }
+    p = std::copy_n(" --> ", 5, p);
+    const std::size_t n_debut = std::size_t(p - debut);
+    const std::size_t longueur = std::strlen(explication);
+    char ligne[256];
+    if (n_debut + longueur < sizeof ligne) {
+        std::memcpy(ligne, debut, n_debut);
+        std::memcpy(ligne + n_debut, explication, longueur);
+        ligne[n_debut + longueur] = '\n';
+        os.write(ligne, std::streamsize(n_debut + longueur + 1));
+    } else {  // a very long number or label
+        os.write(debut, std::streamsize(n_debut));
+        os.write(explication, std::streamsize(longueur));
+        os.put('\n');
+    }
 }
 
 // The first syntax error ends the program: the line being read, then either

@@ -63,11 +63,11 @@ std::ostream& operator<<(std::ostream& os, const pile_tpe_ligne& l)
 // ---------------------------------------------------------- the program
 
 pile_tpen_fichier::pile_tpen_fichier(const std::list<pile_tpe_ligne>& lignes)
-    : pc(0), internal_sequence(lignes)
+    : pc(0), internal_sequence(lignes.begin(), lignes.end())
 {
 }
 
-pile_tpen_fichier::pile_tpen_fichier(std::list<pile_tpe_ligne>&& lignes)
+pile_tpen_fichier::pile_tpen_fichier(pile_lignes&& lignes)
     : pc(0), internal_sequence(std::move(lignes))
 {
 }
@@ -89,7 +89,7 @@ bool operator!=(const pile_tpen_fichier& a, const pile_tpen_fichier& b)
 
 std::ostream& operator<<(std::ostream& os, const pile_tpen_fichier& p)
 {
-    return os << "compteur programme: " << p.pc << std::endl << p.internal_sequence << std::endl;
+    return os << "compteur programme: " << p.pc << std::endl << p.sequence() << std::endl;
 }
 
 int correspondance_etiquette(const std::string& adr_chaine, std::list<std::string> lc,

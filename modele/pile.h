@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <ostream>
 #include <string>
@@ -117,17 +118,29 @@ private:
 
 bool operator!=(const pile_tpe_ligne& a, const pile_tpe_ligne& b);
 
+// The lines of a program as the parser collects them and the program holds
+// them: a deque rather than a list, because a large source has hundreds of
+// thousands of lines and a list node would add two pointers and an
+// allocation to each. The lines are still handed out as a list.
+using pile_lignes = std::deque<pile_tpe_ligne>;
+
 // The assembled program: its lines in source order and a location counter.
 class pile_tpen_fichier {
 public:
     explicit pile_tpen_fichier(const std::list<pile_tpe_ligne>& lignes);
-    explicit pile_tpen_fichier(std::list<pile_tpe_ligne>&& lignes);
+    explicit pile_tpen_fichier(pile_lignes&& lignes);
     // A copy starts its location counter at 0; an assignment copies it.
     pile_tpen_fichier(const pile_tpen_fichier& autre);
     pile_tpen_fichier& operator=(const pile_tpen_fichier& autre) = default;
 
-    std::list<pile_tpe_ligne> sequence() const { return internal_sequence; }
-    void sequence(const std::list<pile_tpe_ligne>& lignes) { internal_sequence = lignes; }
+    std::list<pile_tpe_ligne> sequence() const
+    {
+        return std::list<pile_tpe_ligne>(internal_sequence.begin(), internal_sequence.end());
+    }
+    void sequence(const std::list<pile_tpe_ligne>& lignes)
+    {
+        internal_sequence.assign(lignes.begin(), lignes.end());
+    }
 
     // Gives every label an address and rewrites each label operand into a
     // number: absolute addresses, or distances for the relative
@@ -146,7 +159,7 @@ public:
 
 private:
     int pc;  // the address of the next instruction
-    std::list<pile_tpe_ligne> internal_sequence;
+    pile_lignes internal_sequence;
 };
 
 bool operator!=(const pile_tpen_fichier& a, const pile_tpen_fichier& b);

@@ -6,19 +6,19 @@
 // the flow here only goes on while every stage has succeeded. Standard
 // output carries only this file's texts: help, version, final report.
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
-
-#include <FL/forms.H>
 
 #include "modele/lex_pile.h"
 #include "modele/pile.h"
-#include "modele/win_quarn_interface.h"
 #include "parse_pile.hpp"
 #include "util/Stringpp.h"
 #include "util/formspp.h"
+#include "util/module_affichage.h"
 
 namespace {
 
@@ -36,10 +36,16 @@ public:
     bool ouvre(const std::string& nom)
     {
         std::error_code erreur;
-        if (std::filesystem::is_directory(nom, erreur))
+        const std::filesystem::file_status etat = std::filesystem::status(nom, erreur);
+        if (std::filesystem::is_directory(etat))
             return false;
+        regulier_ = std::filesystem::is_regular_file(etat);
         return fichier_.open(nom, std::ios::in | std::ios::binary) != nullptr;
     }
+
+    // True for a regular file, which may be read ahead in blocks (a pipe or
+    // a terminal is read one character at a time).
+    bool regulier() const { return regulier_; }
 
 protected:
     int_type underflow() override
@@ -55,17 +61,28 @@ protected:
             if (lus == 0)
                 return traits_type::eof();
             cr_retenu_ = false;
+            // Each stretch up to the next CR moves down in one piece: most
+            // sources hold no CR at all.
             std::size_t garde = 0;
-            for (std::size_t i = 0; i < lus; ++i) {
-                if (tampon_[i] == '\r') {
-                    if (i + 1 < lus && tampon_[i + 1] == '\n')
-                        continue;  // the LF that follows stands for the pair
-                    if (i + 1 == lus && !fin) {
-                        cr_retenu_ = true;  // the next block tells what it is
-                        break;
-                    }
+            std::size_t i = 0;
+            while (i < lus) {
+                const void* cr = std::memchr(tampon_ + i, '\r', lus - i);
+                const std::size_t j = cr != nullptr ? std::size_t(static_cast<const char*>(cr) - tampon_) : lus;
+                if (garde != i)
+                    std::memmove(tampon_ + garde, tampon_ + i, j - i);
+                garde += j - i;
+                i = j;
+                if (i == lus)
+                    break;
+                if (i + 1 < lus && tampon_[i + 1] == '\n') {
+                    ++i;  // the LF that follows stands for the pair
+                    continue;
                 }
-                tampon_[garde++] = tampon_[i];
+                if (i + 1 == lus && !fin) {
+                    cr_retenu_ = true;  // the next block tells what it is
+                    break;
+                }
+                tampon_[garde++] = tampon_[i++];  // a lone CR stays
             }
             setg(tampon_, tampon_, tampon_ + garde);
         }
@@ -76,6 +93,33 @@ private:
     std::filebuf fichier_;
     char tampon_[1 << 16];
     bool cr_retenu_ = false;
+    bool regulier_ = false;
+};
+
+// The scanner over a source that is a regular file: each request for input
+// hands flex as many characters as it has room for, where pileFlexLexer
+// reads one. flex rescans the token in progress from its start after every
+// refill of its buffer, so one-character reads cost each token the square
+// of its length. Tokens, line counts and the 16383-character limit stay the
+// same: the limit counts the characters held for the match in progress,
+// whatever the size of the reads.
+class pile_lexer_fichier : public pileFlexLexer {
+public:
+    using pileFlexLexer::pileFlexLexer;
+
+protected:
+    int LexerInput(char* buf, int max_size) override
+    {
+        // A read error after some characters: those are scanned first and
+        // the error comes with the next request, as with one-character reads.
+        if (yyin.bad())
+            return -1;
+        if (yyin.eof() || yyin.fail())
+            return 0;
+        yyin.read(buf, max_size);
+        const int lus = int(yyin.gcount());
+        return lus == 0 && yyin.bad() ? -1 : lus;
+    }
 };
 
 // ------------------------------------------------------------ the run
@@ -94,9 +138,13 @@ pile_tpen_fichier* parse(const std::string& fname)
     std::fstream f_log(nomf_log, std::ios::out | std::ios::trunc);
     if (lisible) {
         std::istream entree(&f_pile);
-        pileFlexLexer ppile_lexer(&entree, &f_log);
+        std::unique_ptr<pileFlexLexer> ppile_lexer;
+        if (f_pile.regulier())
+            ppile_lexer = std::make_unique<pile_lexer_fichier>(&entree, &f_log);
+        else
+            ppile_lexer = std::make_unique<pileFlexLexer>(&entree, &f_log);
         class_pile_parser pileparser;
-        pileparser.plexer = &ppile_lexer;
+        pileparser.plexer = ppile_lexer.get();
         pileparser.parse(f_log);
         resu = pileparser.pmodule_parse;
     } else {
@@ -164,46 +212,9 @@ std::string phase_interactive(int argc, char** argv)
 
     // FLTK keeps only a pointer to a label: the text must outlive the window.
     static const std::string chaine_version = "quarn version : " + version;
-    win_quarn_interface interface_quarn;
-    interface_quarn.quarn_version->label(chaine_version.c_str());
-    std::string nomf;
-
-    fl_initialize(&argc, argv, nullptr, nullptr, 0);
-    interface_quarn.win_quarn_interface_window->show(argc, argv);
-
-    Fl_Widget* obj = nullptr;
-    bool encore = true;
-    while (encore) {
-        // Wait for events instead of polling: an idle window costs nothing.
-        Fl::wait();
-        while (encore && (obj = Fl::readqueue()) != nullptr) {
-            if (obj == interface_quarn.bouton_charger) {
-                const char* fname = fl_show_file_selector("pile selection", "", "*.qn", "");
-                if (fname != nullptr) {
-                    nomf = fname;
-                    interface_quarn.aff_fichier->value(fname);
-                    if (find(nomf, ".qn") == std::string::npos)
-                        fl_show_message("ERREUR DANS LE CHARGEMENT DU FICHIER :", fname, "");
-                    else
-                        nomf = nom_de_base(nomf);
-                } else {
-                    fl_show_message("", "FICHIER NON TROUVE!", "");
-                }
-            } else if (obj == interface_quarn.bouton_go) {
-                if (nomf.empty())
-                    fl_show_message("", "FICHIER NON SELECTIONNE!", "");
-                encore = false;
-            } else if (obj == interface_quarn.bouton_quitter
-                       || obj == interface_quarn.win_quarn_interface_window) {
-                // The window closed by the window system or by Escape is
-                // left like "Quitter": nobody could use it any more.
-                std::exit(0);
-            }
-        }
-    }
-    interface_quarn.win_quarn_interface_window->hide();
-    Fl::check();
-    return nomf;
+    auto fenetre = reinterpret_cast<decltype(&quarn_affichage_fenetre)>(
+        fonction_affichage("quarn_affichage_fenetre"));
+    return fenetre(argc, argv, chaine_version.c_str());
 }
 
 // ------------------------------------------------------------ the flow

@@ -4,23 +4,20 @@
 #include <iostream>
 #include <memory>
 
-#include <FL/fl_ask.H>
-#include <FL/x.H>
-
 #include "util/Stringpp.h"
+#include "util/module_affichage.h"
 
 bool affichage_disponible()
 {
-    // FLTK ends the process when it cannot open the display. So try the
-    // display with Xlib first, and only when it answers let FLTK open it
-    // itself, with its own locale settings and X error handlers.
     static const bool disponible = [] {
-        Display* essai = XOpenDisplay(nullptr);
-        if (essai == nullptr)
+        // Without DISPLAY no display can be opened: the display module is
+        // not even loaded.
+        const char* nom = std::getenv("DISPLAY");
+        if (nom == nullptr || *nom == '\0')
             return false;
-        XCloseDisplay(essai);
-        fl_open_display();
-        return true;
+        auto ouvre = reinterpret_cast<decltype(&quarn_affichage_ouvre)>(
+            fonction_affichage("quarn_affichage_ouvre"));
+        return ouvre != nullptr && ouvre() != 0;
     }();
     return disponible;
 }
@@ -29,8 +26,11 @@ void fl_show_Smessages(const std::string& texte)
 {
     if (!affichage_disponible())
         return;
+    auto message = reinterpret_cast<decltype(&quarn_affichage_message)>(
+        fonction_affichage("quarn_affichage_message"));
     std::unique_ptr<char[]> chaine(Stoa(texte));
-    fl_message("%s", chaine.get());  // through "%s": a "%" in texte stays a "%"
+    if (message != nullptr)
+        message(chaine.get());
 }
 
 void signale(std::ostream& os, const std::string& texte)

@@ -164,8 +164,8 @@ class Paquet(unittest.TestCase):
 
     def test_fichiers_du_paquet(self):
         exemples = sorted((SOURCES / "examples").glob("*.qn"))
-        attendus = {"usr/bin/quarn", "usr/share/man/man1/quarn.1.gz",
-                    "usr/share/applications/quarn.desktop"}
+        attendus = {"usr/bin/quarn", "usr/lib/quarn/libquarn_affichage.so",
+                    "usr/share/man/man1/quarn.1.gz", "usr/share/applications/quarn.desktop"}
         attendus |= {"usr/share/doc/quarn/examples/" + e.name for e in exemples}
         presents = {str(p.relative_to(self.racine)) for p in self.racine.rglob("*") if not p.is_dir()}
         self.assertEqual(presents, attendus)

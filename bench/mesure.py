@@ -1,0 +1,178 @@
+#!/usr/bin/env python3
+"""Runs quarn, nasm and GNU as on the benchmark's programs and prints how
+they compare.
+
+1. Check: each program is assembled by the three; the three files must be
+   equal byte for byte (nasm and as write quarn's header themselves), or the
+   benchmark stops with status 1.
+2. Timing: ROUNDS rounds per program; in each round the three run once, in
+   an order that turns from round to round. bench/chrono runs each one and
+   gives its wall time and its peak memory (wait4's ru_maxrss). The table gives
+   medians, and the ratios quarn/as and quarn/nasm as the median of the
+   ratios taken within each round: the machine is shared and noisy, and two
+   runs of one round see the same load.
+3. callgrind: instructions executed by quarn and by as on n25000, the figure
+   that repeats from run to run; then where quarn's instructions go on the
+   wide program, from callgrind's inclusive cost of the functions of each
+   phase.
+
+Every run gets no display and no input; quarn's boxes are then skipped.
+
+usage: mesure.py CHRONO QUARN FOLDER [ROUNDS]
+"""
+import os
+import pathlib
+import re
+import statistics
+import subprocess
+import sys
+
+PROGRAMMES = ["n1000", "n10000", "n25000", "large"]
+ENV = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+CHRONO = None  # the program that runs and measures one command
+
+
+def commandes(quarn, nom):
+    """The timed command of each assembler, in FOLDER."""
+    return {
+        "quarn": [quarn, nom],
+        "nasm": ["nasm", "-f", "bin", "-o", nom + ".nasm.bin", nom + ".asm"],
+        "as": ["as", "-o", nom + ".o", nom + ".s"],
+    }
+
+
+def lance(commande, dossier):
+    """Runs one command through chrono; returns (status, seconds, peak KiB,
+    user seconds, system seconds)."""
+    sortie = subprocess.run([CHRONO] + commande, cwd=dossier, env=ENV, stdin=subprocess.DEVNULL,
+                            capture_output=True, text=True, check=True).stdout.split()
+    return int(sortie[2]), float(sortie[0]), int(sortie[1]), float(sortie[3]), float(sortie[4])
+
+
+def verifie(quarn, dossier):
+    bon = True
+    for nom in PROGRAMMES:
+        for outil, commande in commandes(quarn, nom).items():
+            statut = lance(commande, dossier)[0]
+            if statut != 0:
+                print("%s: %s ends with status %d" % (nom, outil, statut))
+                bon = False
+        subprocess.run(["objcopy", "-O", "binary", "-j", ".text", nom + ".o", nom + ".as.bin"],
+                       cwd=dossier, check=True)
+        fichiers = {o: (dossier / (nom + e)).read_bytes()
+                    for o, e in (("quarn", ".bin"), ("nasm", ".nasm.bin"), ("as", ".as.bin"))}
+        egaux = fichiers["quarn"] == fichiers["nasm"] == fichiers["as"]
+        print("%-8s %6d code bytes, quarn = nasm = as: %s"
+              % (nom, len(fichiers["quarn"]) - 4, "yes" if egaux else "NO"))
+        bon = bon and egaux
+    return bon
+
+
+def chronometre(quarn, dossier, tours):
+    outils = ["quarn", "nasm", "as"]
+    lignes = []
+    systeme = {}  # program -> quarn's median user and system seconds
+    for nom in PROGRAMMES:
+        mesures = {o: [] for o in outils}
+        cmd = commandes(quarn, nom)
+        for tour in range(tours):
+            ordre = outils[tour % 3:] + outils[:tour % 3]
+            for outil in ordre:
+                mesures[outil].append(lance(cmd[outil], dossier)[1:])
+        med = lambda o, i: statistics.median(m[i] for m in mesures[o])
+        rapport = lambda autre: statistics.median(q[0] / a[0] for q, a in zip(mesures["quarn"], mesures[autre]))
+        n_lignes = sum(1 for _ in open(dossier / (nom + ".qn"), "rb"))
+        lignes.append((nom, n_lignes, med("quarn", 0), med("nasm", 0), med("as", 0),
+                       rapport("as"), rapport("nasm"), med("quarn", 1), med("nasm", 1), med("as", 1)))
+        systeme[nom] = (med("quarn", 2), med("quarn", 3))
+    print()
+    print("| program | lines | quarn ms | nasm ms | as ms | quarn/as | quarn/nasm "
+          "| quarn KiB | nasm KiB | as KiB |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    for nom, n, tq, tn, ta, ra, rn, mq, mn, ma in lignes:
+        print("| %s | %d | %.1f | %.1f | %.1f | %.2f | %.2f | %d | %d | %d |"
+              % (nom, n, tq * 1000, tn * 1000, ta * 1000, ra, rn, mq, mn, ma))
+    utilisateur, noyau = systeme["large"]
+    print("\nquarn on large: %.1f ms of user time, %.1f ms of system time (reading the source, "
+          "writing the log, page faults), which callgrind below does not count"
+          % (utilisateur * 1000, noyau * 1000))
+    return lignes
+
+
+def callgrind(commande, dossier, sortie):
+    subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + str(sortie)] + commande,
+                   cwd=dossier, env=ENV, stdin=subprocess.DEVNULL, capture_output=True, check=True)
+    return sortie
+
+
+def total(fichier):
+    for ligne in open(fichier):
+        if ligne.startswith("totals:") or ligne.startswith("summary:"):
+            return int(ligne.split()[1])
+    raise RuntimeError("no total in " + str(fichier))
+
+
+def inclusifs(fichier):
+    """Inclusive cost of each function, by name, from callgrind_annotate."""
+    texte = subprocess.run(["callgrind_annotate", "--inclusive=yes", "--threshold=100", str(fichier)],
+                           capture_output=True, text=True, check=True).stdout
+    couts = {}
+    for ligne in texte.splitlines():
+        # "cost (share)  file:function [object]"; the lines without an object
+        # are the parts of a function that come from another source file.
+        m = re.match(r"\s*([\d,]+) \([ \d.]+%\)\s+[^:]*:(.*) \[[^\]]*\]$", ligne)
+        if m:
+            nom = m.group(2)
+            couts[nom] = max(couts.get(nom, 0), int(m.group(1).replace(",", "")))
+    return couts
+
+
+def cout(couts, motif):
+    return max((c for nom, c in couts.items() if re.fullmatch(motif, nom)), default=0)
+
+
+def instructions(quarn, dossier):
+    print()
+    cg_q = callgrind([quarn, "n25000"], dossier, dossier / "callgrind.quarn.n25000")
+    cg_a = callgrind(["as", "-o", "n25000.o", "n25000.s"], dossier, dossier / "callgrind.as.n25000")
+    iq, ia = total(cg_q), total(cg_a)
+    print("callgrind, n25000: quarn %d instructions, as %d instructions (quarn/as %.2f)" % (iq, ia, iq / ia))
+
+    fichier = callgrind([quarn, "large"], dossier, dossier / "callgrind.quarn.large")
+    couts = inclusifs(fichier)
+    tout = total(fichier)
+    analyse = cout(couts, r"pileparse\(\)")
+    lecture = cout(couts, r"pileFlexLexer::yylex\(\)")
+    trace = cout(couts, r"pile_debuger_law\(.*")
+    etiquettes = cout(couts, r"pile_tpen_fichier::replace\(\)")
+    # The size check runs twice, once before the machine file is opened and
+    # once more inside put_machine: half of its cost is outside put_machine.
+    codage = cout(couts, r"pile_tpen_fichier::put_machine\(.*") + cout(couts, r"pile_tpen_fichier::controle_taille\(.*") // 2
+    phases = [
+        ("scanning (yylex)", lecture),
+        ("parsing and trace (pileparse without yylex)", analyse - lecture),
+        ("  of which writing the trace (pile_debuger_law)", trace),
+        ("label resolution (replace)", etiquettes),
+        ("encoding and machine file (controle_taille, put_machine)", codage),
+        ("the rest: loading, opening and closing files, freeing, exit", tout - analyse - etiquettes - codage),
+    ]
+    print("callgrind, large: quarn %d instructions; inclusive cost by phase:" % tout)
+    for nom, c in phases:
+        print("  %-58s %13d  %5.1f%%" % (nom, c, 100 * c / tout))
+
+
+def main():
+    global CHRONO
+    CHRONO = os.path.abspath(sys.argv[1])
+    quarn = os.path.abspath(sys.argv[2])
+    dossier = pathlib.Path(sys.argv[3]).resolve()
+    tours = int(sys.argv[4]) if len(sys.argv) > 4 else 7
+    if not verifie(quarn, dossier):
+        print("the machine files differ: no timing")
+        sys.exit(1)
+    chronometre(quarn, dossier, tours)
+    instructions(quarn, dossier)
+
+
+if __name__ == "__main__":
+    main()
