@@ -10,7 +10,7 @@ set -euo pipefail
 paquets=(cmake make g++ flex libfl-dev bison libfltk1.3-dev libx11-dev)
 case "${1:-}" in
   # The tests; the package's test also checks its desktop entry and manual page.
-  --tests) paquets+=(libgtest-dev libgmock-dev python3 xvfb xdotool x11-utils
+  --tests) paquets+=(libgtest-dev libgmock-dev python3 xvfb xdotool
                      dpkg-dev desktop-file-utils groff-base) ;;
   # dpkg-shlibdeps computes the Debian package's dependencies.
   --paquet) paquets+=(dpkg-dev) ;;
