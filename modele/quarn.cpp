@@ -127,9 +127,9 @@ protected:
 // Parses <fname>.qn, writing the trace to <fname>.log (created or emptied
 // first, whatever happens next). Returns the assembled program, or null
 // when the source cannot be read, after telling the user.
-pile_tpen_fichier* parse(const std::string& fname)
+std::unique_ptr<pile_tpen_fichier> parse(const std::string& fname)
 {
-    pile_tpen_fichier* resu = nullptr;
+    std::unique_ptr<pile_tpen_fichier> resu;
     const std::string nomf_log = fname + ".log";
     const std::string nomf_pile = fname + ".qn";
 
@@ -146,7 +146,7 @@ pile_tpen_fichier* parse(const std::string& fname)
         class_pile_parser pileparser;
         pileparser.plexer = ppile_lexer.get();
         pileparser.parse(f_log);
-        resu = pileparser.pmodule_parse;
+        resu.reset(pileparser.pmodule_parse);
     } else {
         signale(std::cerr, "FICHIER non trouve !");
     }
@@ -229,7 +229,7 @@ void rapporte(const std::string& texte)
 // program where it is found; what comes back here is a report.
 void assemble(const std::string& nomf, const std::string& nomf_bin)
 {
-    pile_tpen_fichier* pautom = parse(nomf);
+    const std::unique_ptr<pile_tpen_fichier> pautom = parse(nomf);
     if (pautom == nullptr)
         return;
     pautom->replace();
