@@ -3,6 +3,7 @@
 #   scripts/setup.sh           what building and running need
 #   scripts/setup.sh --tests   that, and what the tests need
 #   scripts/setup.sh --paquet  that, and what building the Debian package needs
+#   scripts/setup.sh --fuzz    that, and the fuzzer (fuzz/run.sh)
 # As root it installs them with apt-get; otherwise it prints the line to run
 # and stops with status 1.
 set -euo pipefail
@@ -14,6 +15,7 @@ case "${1:-}" in
                      dpkg-dev desktop-file-utils groff-base) ;;
   # dpkg-shlibdeps computes the Debian package's dependencies.
   --paquet) paquets+=(dpkg-dev) ;;
+  --fuzz) paquets+=(afl++ clang) ;;
 esac
 
 manquants=()
