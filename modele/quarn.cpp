@@ -5,13 +5,20 @@
 // Each stage reports its own fatal errors and ends the program itself, so
 // the flow here only goes on while every stage has succeeded. Standard
 // output carries only this file's texts: help, version, final report.
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "modele/lex_pile.h"
 #include "modele/pile.h"
@@ -217,6 +224,95 @@ std::string phase_interactive(int argc, char** argv)
     return fenetre(argc, argv, chaine_version.c_str());
 }
 
+// ------------------------------------------------------- the machine file
+
+// The machine file being written. Its bytes go to a new file beside it,
+// which replaces the earlier one only once every byte has reached it, so a
+// failed write (a full disk, a size limit) leaves the earlier machine file
+// whole. A name that leads to something other than a regular file (a
+// device, a pipe), or a folder where no file can be added, is written in
+// place, as the file itself.
+class fichier_machine {
+public:
+    explicit fichier_machine(const std::string& nom)
+    {
+        namespace fs = std::filesystem;
+        std::error_code erreur;
+        // Through a link, the file it leads to is replaced and the link stays.
+        cible_ = fs::weakly_canonical(nom, erreur).string();
+        if (erreur)
+            cible_ = nom;
+        const fs::file_status etat = fs::status(cible_, erreur);
+        if (!fs::exists(etat) || fs::is_regular_file(etat)) {
+            provisoire_ = cible_ + ".XXXXXX";
+            fd_ = mkstemp(provisoire_.data());
+            mode_ = fs::exists(etat) ? static_cast<mode_t>(etat.permissions()) : mode_par_defaut();
+        }
+        if (fd_ < 0) {
+            provisoire_.clear();
+            fd_ = open(nom.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        }
+    }
+
+    ~fichier_machine()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+        if (!provisoire_.empty())
+            unlink(provisoire_.c_str());
+    }
+
+    fichier_machine(const fichier_machine&) = delete;
+    fichier_machine& operator=(const fichier_machine&) = delete;
+
+    bool ouvert() const { return fd_ >= 0; }
+
+    // Writes all the bytes and puts the file in its place; false when any
+    // byte failed to reach it, the earlier file then being left as it was.
+    bool ecrit(const std::string& octets)
+    {
+        bool reussi = ecrit_tout(octets);
+        if (!provisoire_.empty())
+            reussi = fchmod(fd_, mode_) == 0 && reussi;
+        else if (!reussi)
+            (void)ftruncate(fd_, 0);  // written in place: no part of a file may pass for it
+        reussi = close(fd_) == 0 && reussi;
+        fd_ = -1;
+        if (provisoire_.empty())
+            return reussi;
+        if (reussi && std::rename(provisoire_.c_str(), cible_.c_str()) == 0)
+            provisoire_.clear();
+        return provisoire_.empty();
+    }
+
+private:
+    static mode_t mode_par_defaut()
+    {
+        const mode_t masque = umask(0);
+        umask(masque);
+        return 0666 & ~masque;
+    }
+
+    bool ecrit_tout(const std::string& octets)
+    {
+        std::size_t ecrits = 0;
+        while (ecrits < octets.size()) {
+            const ssize_t n = write(fd_, octets.data() + ecrits, octets.size() - ecrits);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            ecrits += std::size_t(n);
+        }
+        return true;
+    }
+
+    std::string cible_;       // the file the machine file's name leads to
+    std::string provisoire_;  // the new file beside it, until it takes its place
+    mode_t mode_ = 0;         // the permissions the machine file keeps or gets
+    int fd_ = -1;
+};
+
 // ------------------------------------------------------------ the flow
 
 // Writes the final report on standard output and in a box.
@@ -233,25 +329,16 @@ void assemble(const std::string& nomf, const std::string& nomf_bin)
     if (pautom == nullptr)
         return;
     pautom->replace();
-    pautom->controle_taille();  // before the machine file is opened or truncated
+    pautom->controle_taille();  // before the machine file is opened
 
-    std::fstream f_bin(nomf_bin, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!f_bin.is_open()) {
+    fichier_machine f_bin(nomf_bin);
+    if (!f_bin.ouvert()) {
         rapporte("pas de generation ...");
         return;
     }
-    pautom->put_machine(f_bin);
-    f_bin.close();
-    if (f_bin.fail()) {
-        // Some bytes never reached the file: a truncated machine file would
-        // pass for a good one, so a regular file is removed.
-        std::error_code erreur;
-        if (std::filesystem::is_regular_file(nomf_bin, erreur))
-            std::filesystem::remove(nomf_bin, erreur);
-        rapporte("pas de generation ...");
-        return;
-    }
-    rapporte("generation de " + nomf_bin);
+    std::ostringstream image;
+    pautom->put_machine(image);
+    rapporte(f_bin.ecrit(image.str()) ? "generation de " + nomf_bin : "pas de generation ...");
 }
 
 }  // namespace

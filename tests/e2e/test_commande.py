@@ -6,6 +6,9 @@ usage: test_commande.py QUARN [unittest options]
 """
 import os
 import pathlib
+import resource
+import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -54,9 +57,9 @@ class Dossier(unittest.TestCase):
         chemin.write_bytes(contenu)
         return chemin
 
-    def quarn(self, *arguments):
+    def quarn(self, *arguments, preparation=None):
         env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
-        return subprocess.run([QUARN, *arguments], cwd=self.dossier, env=env,
+        return subprocess.run([QUARN, *arguments], cwd=self.dossier, env=env, preexec_fn=preparation,
                               stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
 
     def fichiers(self):
@@ -171,6 +174,35 @@ class Aboutissements(Dossier):
         fini = self.quarn("prog")
         self.assertEqual((fini.returncode, fini.stdout, fini.stderr), (0, b"pas de generation ...\n", RAPPORT))
         self.assertTrue((self.dossier / "prog.bin").is_symlink())
+
+    def test_ecriture_qui_echoue_laisse_l_ancien_fichier_machine(self):
+        # Files may not grow past 2000 bytes: the machine file (3004 bytes)
+        # cannot be written whole, as on a full disk.
+        def limite():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (2000, 2000))
+        self.ecrit("prog.qn", b"PUSH 1\n" * 1000 + b"END\n")
+        self.ecrit("prog.bin", b"ancien")
+        fini = self.quarn("prog", preparation=limite)
+        self.assertEqual((fini.returncode, fini.stdout), (0, b"pas de generation ...\n"))
+        self.assertEqual(fini.stderr, b"adresse de base: 0,0\nlongueur fichier: 3004\n")
+        self.assertEqual((self.dossier / "prog.bin").read_bytes(), b"ancien")
+        self.assertEqual(self.fichiers(), ["prog.bin", "prog.log", "prog.qn"])
+
+    def test_le_fichier_machine_garde_ses_droits_et_ses_liens(self):
+        self.ecrit("prog.qn", PROGRAMME)
+        cible = self.ecrit("sorties/vrai.bin", b"ancien")
+        cible.chmod(0o640)
+        (self.dossier / "prog.bin").symlink_to("sorties/vrai.bin")
+        self.assemble_bien(self.quarn("prog"), "prog.bin")
+        self.assertTrue((self.dossier / "prog.bin").is_symlink())
+        self.assertEqual(stat.S_IMODE(cible.stat().st_mode), 0o640)
+        self.assertEqual(self.fichiers(), ["prog.bin", "prog.log", "prog.qn", "sorties", "sorties/vrai.bin"])
+
+        # A new machine file gets the permissions the umask leaves.
+        self.ecrit("neuf.qn", PROGRAMME)
+        self.assemble_bien(self.quarn("neuf", preparation=lambda: os.umask(0o027)), "neuf.bin")
+        self.assertEqual(stat.S_IMODE((self.dossier / "neuf.bin").stat().st_mode), 0o640)
 
 
 if __name__ == "__main__":
