@@ -15,6 +15,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -271,18 +272,19 @@ public:
     // byte failed to reach it, the earlier file then being left as it was.
     bool ecrit(const std::string& octets)
     {
+        const bool en_place = provisoire_.empty();
         bool reussi = ecrit_tout(octets);
-        if (!provisoire_.empty())
+        if (en_place && !reussi)
+            (void)ftruncate(fd_, 0);  // no part of a machine file may pass for it
+        if (!en_place)
             reussi = fchmod(fd_, mode_) == 0 && reussi;
-        else if (!reussi)
-            (void)ftruncate(fd_, 0);  // written in place: no part of a file may pass for it
-        reussi = close(fd_) == 0 && reussi;
-        fd_ = -1;
-        if (provisoire_.empty())
+        reussi = close(std::exchange(fd_, -1)) == 0 && reussi;
+        if (en_place)
             return reussi;
-        if (reussi && std::rename(provisoire_.c_str(), cible_.c_str()) == 0)
-            provisoire_.clear();
-        return provisoire_.empty();
+        reussi = reussi && std::rename(provisoire_.c_str(), cible_.c_str()) == 0;
+        if (reussi)
+            provisoire_.clear();  // in its place: nothing left to remove
+        return reussi;
     }
 
 private:
