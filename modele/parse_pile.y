@@ -11,17 +11,37 @@
  * the trace lines, the line numbers of the records and the token text that
  * the actions copy.
  *
- * The trace is buffered; every path that ends the program during the parse
- * flushes it first, so the log always holds every step up to an error.
+ * A syntax error goes to the running reporter. quarn's ends the program
+ * there, as the first error always ended it; a tool's lets the parse go on:
+ * the error rules drop the statement up to its line end (or up to an END,
+ * which ends the program) and the check resumes at the next statement.
+ *
+ * The semantic values point into the parser object (the list, the record,
+ * the operand), never to memory of their own: a parse that stops half-way
+ * leaves nothing behind.
+ *
+ * The trace is buffered; every report flushes it first, so the log always
+ * holds every step up to an error.
  */
 %code requires {
-#include <list>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "modele/diagnostic.h"
 #include "modele/pile.h"
 
 class pileFlexLexer;
+
+// Where a statement stands in its source, for the tools: offsets in the
+// text the scanner read.
+struct pile_place {
+    int ligne = 1;        // the 1-based line it stands on
+    long debut = 0;       // its first character (after a line end or a tab)
+    long fin = -1;        // the tab or line feed that ends it
+    long jeton = -1;      // its first token, -1 for an empty statement
+    long operande = -1;   // its operand, -1 when it has none
+};
 
 // The context of one parse: the scanner it reads, the stream of its trace
 // and the program it builds.
@@ -30,20 +50,58 @@ public:
     class_pile_parser() = default;
 
     // Parses the whole source up to END, tracing every step to f; returns
-    // 0, with the program in pmodule_parse. Does not return on an error.
+    // 0, with the program in pmodule_parse. With quarn's reporter it does
+    // not return on an error.
     int parse(std::ostream& f);
+    // The same parse without a trace, for the tools: returns 0 when END
+    // was reached (errors or not), 1 when the input ended before it.
+    int parse_sans_trace();
     int numero_ligne();
 
     int explain_param = 0;                     // non-zero: write the trace
     std::ostream* parse_os = nullptr;          // the trace stream (the log)
     pileFlexLexer* plexer = nullptr;           // set by the caller
     pile_tpen_fichier* pmodule_parse = nullptr;  // the result
+
+    // When set, one place per record, in the order of the records.
+    std::vector<pile_place>* places = nullptr;
+
+    // The parse's own storage, which the semantic values point into.
+    pile_lignes lignes;
+    pile_tpe_ligne ligne{0, 0, 0, ""};
+    std::string operande;
+
+    // The statement being read, and the last one ended by a line end.
+    pile_place enonce;
+    pile_place enonce_lu;
+    int dernier_jeton = -1;  // the token last read (0: end of input)
+    long apres_fin = -1;     // the offset just past END, once it was read
+    bool fin_manquante_signalee = false;
 };
 
 // The parser that is running (one parse at a time per process).
 extern class_pile_parser* ppile_parser;
 
 void pile_debuger_law(int law, int sublaw, const char* explication, int explain, std::ostream& os);
+
+// While one lives, the scanner and the grammar report to r; otherwise to
+// quarn's reporter.
+class rapport_actif {
+public:
+    explicit rapport_actif(rapporteur& r);
+    ~rapport_actif();
+    rapport_actif(const rapport_actif&) = delete;
+    rapport_actif& operator=(const rapport_actif&) = delete;
+
+private:
+    rapporteur* precedent_;
+};
+
+// A problem found by the scanner or the grammar: the trace so far reaches
+// the log, then the reporter hears of it.
+void pile_signale(diagnostic d);
+// The scanner gives up: reported, then the analysis stops.
+[[noreturn]] void pile_echec_lexer(const char* message);
 }
 
 %code {
@@ -55,7 +113,6 @@ void pile_debuger_law(int law, int sublaw, const char* explication, int explain,
 
 #include "modele/lex_pile.h"
 #include "util/Stringpp.h"
-#include "util/formspp.h"
 
 class_pile_parser* ppile_parser = nullptr;
 
@@ -63,6 +120,8 @@ int pilelex();
 void pileerror(const char*);
 
 namespace {
+
+rapporteur* rapport_courant = nullptr;
 
 void trace(int law, int sublaw, const char* explication)
 {
@@ -84,15 +143,34 @@ int instruction_lue(int code, int sublaw)
     return code;
 }
 
-pile_tpe_ligne* nouvelle_ligne(int tpe_ordre, int inst, std::string* adresse)
+// The record of the line just ended by its line end token.
+pile_tpe_ligne* nouvelle_ligne(int tpe_ordre, int inst, const std::string* adresse)
 {
-    pile_tpe_ligne* ligne = new pile_tpe_ligne(ppile_parser->numero_ligne(), tpe_ordre, inst, *adresse);
-    delete adresse;
-    return ligne;
+    class_pile_parser& p = *ppile_parser;
+    p.ligne = pile_tpe_ligne(p.numero_ligne(), tpe_ordre, inst, *adresse);
+    if (p.places != nullptr) {
+        pile_place place = p.enonce_lu;
+        if (tpe_ordre == LIGNE_ETIQUETTE || tpe_ordre == LIGNE_COMMENTAIRE)
+            place.operande = -1;
+        p.places->push_back(place);
+    }
+    return &p.ligne;
 }
 
-// The text of the token just read: a number or a label.
-std::string* texte_lu();
+// The text of the token just read, a number or a label, as the operand.
+std::string* texte_lu()
+{
+    class_pile_parser& p = *ppile_parser;
+    p.operande.assign(p.plexer->YYText());
+    p.enonce.operande = pileposition.debut_jeton;
+    return &p.operande;
+}
+
+std::string* sans_operande()
+{
+    ppile_parser->operande.clear();
+    return &ppile_parser->operande;
+}
 
 }  // namespace
 }
@@ -154,15 +232,33 @@ entry
     : programme TOKEN_END
         {
             trace(0, 1, "parsing termine");
+            ppile_parser->apres_fin = pileposition.fin_jeton;
             ppile_parser->pmodule_parse = new pile_tpen_fichier(std::move(*$1));
-            delete $1;
+            YYACCEPT;
+        }
+    | programme error TOKEN_END
+        {
+            // An END inside a statement in error still ends the program.
+            ppile_parser->apres_fin = pileposition.fin_jeton;
+            ppile_parser->pmodule_parse = new pile_tpen_fichier(std::move(*$1));
             YYACCEPT;
         }
     ;
 
 programme
-    : %empty            { trace(1, 1, "generation liste vide ligne"); $$ = new pile_lignes; }
-    | programme ligne   { trace(1, 2, "ajoute ligne liste"); $1->push_back(std::move(*$2)); delete $2; $$ = $1; }
+    : %empty
+        {
+            trace(1, 1, "generation liste vide ligne");
+            ppile_parser->lignes.clear();
+            $$ = &ppile_parser->lignes;
+        }
+    | programme ligne   { trace(1, 2, "ajoute ligne liste"); $1->push_back(std::move(*$2)); $$ = $1; }
+    | programme error TOKEN_NOUVLIGNE
+        {
+            // The statement in error is dropped; the next one is read afresh.
+            yyerrok;
+            $$ = $1;
+        }
     ;
 
 ligne
@@ -173,11 +269,11 @@ ligne
     | etiquette TOKEN_NOUVLIGNE
         { trace(2, 4, "ETIQUETTE"); $$ = nouvelle_ligne(LIGNE_ETIQUETTE, 3, $1); }
     | TOKEN_NOUVLIGNE
-        { trace(2, 5, "LIGNE VIDE"); $$ = nouvelle_ligne(LIGNE_COMMENTAIRE, 2, new std::string); }
+        { trace(2, 5, "LIGNE VIDE"); $$ = nouvelle_ligne(LIGNE_COMMENTAIRE, 2, sans_operande()); }
     ;
 
 adresse
-    : %empty      { trace(3, 1, "aucune adresse"); $$ = new std::string; }
+    : %empty      { trace(3, 1, "aucune adresse"); $$ = sans_operande(); }
     | valeur      { trace(3, 2, "adressage direct"); $$ = $1; }
     | etiquette   { trace(3, 3, "etiquette"); $$ = $1; }
     ;
@@ -229,9 +325,22 @@ etiquette
 
 namespace {
 
-std::string* texte_lu()
+// Makes p the running parser for the time of one parse.
+class parse_en_cours {
+public:
+    explicit parse_en_cours(class_pile_parser* p) : precedent_(std::exchange(ppile_parser, p)) {}
+    ~parse_en_cours() { ppile_parser = precedent_; }
+    parse_en_cours(const parse_en_cours&) = delete;
+    parse_en_cours& operator=(const parse_en_cours&) = delete;
+
+private:
+    class_pile_parser* precedent_;
+};
+
+std::ostream& sans_trace()
 {
-    return new std::string(ppile_parser->plexer->YYText());
+    static std::ostream nulle(nullptr);
+    return nulle;
 }
 
 }  // namespace
@@ -240,8 +349,16 @@ int class_pile_parser::parse(std::ostream& f)
 {
     explain_param = 1;
     parse_os = &f;
-    ppile_parser = this;
+    parse_en_cours en_cours(this);
     return pileparse();
+}
+
+int class_pile_parser::parse_sans_trace()
+{
+    explain_param = 0;
+    parse_os = &sans_trace();
+    parse_en_cours en_cours(this);
+    return pileparse() == 0 ? 0 : 1;
 }
 
 int class_pile_parser::numero_ligne()
@@ -251,7 +368,19 @@ int class_pile_parser::numero_ligne()
 
 int pilelex()
 {
-    return ppile_parser->plexer->yylex();
+    class_pile_parser& p = *ppile_parser;
+    const int jeton = p.plexer->yylex();
+    p.dernier_jeton = jeton;
+    if (jeton == TOKEN_NOUVLIGNE) {
+        // The statement ends here; the next one starts past the tab or the
+        // line feed, on the line the counter now gives.
+        p.enonce.fin = pileposition.debut_jeton;
+        p.enonce_lu = p.enonce;
+        p.enonce = pile_place{pilelineno, pileposition.fin_jeton};
+    } else if (p.enonce.jeton < 0 && jeton > 0) {
+        p.enonce.jeton = pileposition.debut_jeton;
+    }
+    return jeton;
 }
 
 void pile_debuger_law(int law, int sublaw, const char* explication, int explain, std::ostream& os)
@@ -283,20 +412,49 @@ void pile_debuger_law(int law, int sublaw, const char* explication, int explain,
     }
 }
 
-// The first syntax error ends the program: the line being read, then either
-// the token that could not be used with a hint about labels, or, at end of
-// input, a hint about END.
+rapport_actif::rapport_actif(rapporteur& r) : precedent_(std::exchange(rapport_courant, &r)) {}
+
+rapport_actif::~rapport_actif()
+{
+    rapport_courant = precedent_;
+}
+
+void pile_signale(diagnostic d)
+{
+    if (ppile_parser != nullptr) {
+        if (d.debut_enonce < 0)
+            d.debut_enonce = ppile_parser->enonce.debut;
+        if (ppile_parser->parse_os != nullptr)
+            ppile_parser->parse_os->flush();
+    }
+    (rapport_courant != nullptr ? *rapport_courant : rapport_quarn()).signale(d);
+}
+
+void pile_echec_lexer(const char* message)
+{
+    diagnostic d(probleme::echec_lecture);
+    d.ligne = pilelineno;
+    d.position = pileposition.fin_jeton;
+    d.texte = message;
+    pile_signale(d);
+    throw analyse_interrompue{};
+}
+
+// A syntax error: the token that could not be used, or the end of input
+// when the program lacks its END.
 void pileerror(const char*)
 {
-    pileFlexLexer* plex = ppile_parser->plexer;
-    std::string message_erreur =
-        "ERREUR de syntaxe en ligne " + unslong2S(static_cast<unsigned>(lineno())) + " :\n";
-    const std::string texte = plex->YYText();
-    if (!texte.empty())
-        message_erreur += "  tentative de decodage de la chaine debutant par \"" + texte + "\"\n"
-                          "  peut-etre est-ce une etiquette ne finissant pas par \":\" ?\n";
-    else
-        message_erreur += "La fin de programme \"END\" est peut-etre manquante ?\n";
-    ppile_parser->parse_os->flush();
-    erreur_fatale(message_erreur);
+    class_pile_parser& p = *ppile_parser;
+    if (p.dernier_jeton == TOKEN_OTHER)
+        return;  // the scanner has already reported that character
+    diagnostic d(probleme::syntaxe);
+    d.ligne = lineno();
+    d.texte = p.plexer->YYText();
+    d.position = pileposition.debut_jeton;
+    if (d.texte.empty()) {
+        d.quoi = probleme::fin_manquante;
+        d.position = pileposition.fin_jeton;
+        p.fin_manquante_signalee = true;
+    }
+    pile_signale(d);
 }

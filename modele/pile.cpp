@@ -4,7 +4,6 @@
 #include <unordered_map>
 
 #include "util/Stringpp.h"
-#include "util/formspp.h"
 #include "util/list.h"
 
 signed char fichier[65536];
@@ -106,13 +105,6 @@ int correspondance_etiquette(const std::string& adr_chaine, std::list<std::strin
 
 namespace {
 
-// Source line number for messages: the record holds the counter taken
-// after the line's end.
-std::string ligne_source(const pile_tpe_ligne& l)
-{
-    return unslong2S(static_cast<std::uint32_t>(l.num_ligne() - 1));
-}
-
 // Moves the location counter past an instruction; addresses wrap around
 // modulo 2^32 like every value of the program model.
 void avance(int& pc, int taille)
@@ -134,10 +126,21 @@ void applique_directive(const pile_tpe_ligne& l, int& pc, const char* avertissem
 
 void pile_tpen_fichier::replace()
 {
+    replace(rapport_quarn());
+}
+
+void pile_tpen_fichier::replace(rapporteur& rapport)
+{
     // Pass 1: every label definition with the address of the instruction
-    // that follows it. A hash index keeps each lookup constant-time.
-    std::unordered_map<std::string, int> etiquettes;
+    // that follows it, and the record that defines it. A hash index keeps
+    // each lookup constant-time.
+    struct definition {
+        int adresse;
+        long enonce;
+    };
+    std::unordered_map<std::string, definition> etiquettes;
     pc = 0;
+    long enonce = 0;
     for (const pile_tpe_ligne& l : internal_sequence) {
         switch (l.tpe_ordre()) {
         case LIGNE_INSTRUCTION:
@@ -146,17 +149,27 @@ void pile_tpen_fichier::replace()
         case LIGNE_DIRECTIVE:
             applique_directive(l, pc, "WARNING: directive inconnue a la ligne ");
             break;
-        case LIGNE_ETIQUETTE:
-            if (!etiquettes.emplace(l.adresse(), pc).second)
-                erreur_fatale("ERREUR ligne " + ligne_source(l) + ": etiquette \"" + l.adresse()
-                              + "\" deja definie!");
+        case LIGNE_ETIQUETTE: {
+            const auto [premiere, nouvelle] = etiquettes.emplace(l.adresse(), definition{pc, enonce});
+            if (!nouvelle) {
+                diagnostic d(probleme::etiquette_double);
+                d.ligne = l.num_ligne() - 1;
+                d.enonce = enonce;
+                d.premier = premiere->second.enonce;
+                d.texte = l.adresse();
+                rapport.signale(d);
+            }
             break;
         }
+        }
+        ++enonce;
     }
 
     // Pass 2: label operands become numbers. Number operands stay as written.
     pc = 0;
+    enonce = -1;
     for (pile_tpe_ligne& l : internal_sequence) {
+        ++enonce;
         const int pc_origine = pc;
         if (l.tpe_ordre() == LIGNE_DIRECTIVE) {
             applique_directive(l, pc, "WARNING: directive inconnue a la ligne ");
@@ -169,31 +182,67 @@ void pile_tpen_fichier::replace()
         if (!l.adresse_est_etiquette())
             continue;
         const auto trouvee = etiquettes.find(l.adresse());
-        if (trouvee == etiquettes.end())
-            erreur_fatale("ERREUR ligne " + ligne_source(l) + " : etiquette \"" + l.adresse()
-                          + "\" introuvable!");
-        const std::uint32_t nouv_adresse = std::uint32_t(trouvee->second);
+        if (trouvee == etiquettes.end()) {
+            diagnostic d(probleme::etiquette_introuvable);
+            d.ligne = l.num_ligne() - 1;
+            d.enonce = enonce;
+            d.texte = l.adresse();
+            rapport.signale(d);
+            continue;
+        }
+        const std::uint32_t nouv_adresse = std::uint32_t(trouvee->second.adresse);
         l.adresse(static_cast<int>(instruction.relative ? nouv_adresse - std::uint32_t(pc_origine)
                                                        : nouv_adresse));
     }
 }
 
-void pile_tpen_fichier::controle_taille() const
+bool pile_tpen_fichier::controle_taille() const
+{
+    return controle_taille(rapport_quarn());
+}
+
+bool pile_tpen_fichier::controle_taille(rapporteur& rapport) const
 {
     unsigned long longueur = 4;
+    long enonce = -1;
     for (const pile_tpe_ligne& l : internal_sequence) {
+        ++enonce;
         if (l.tpe_ordre() != LIGNE_INSTRUCTION)
             continue;
         longueur += unsigned(internal_taille_inst[std::size_t(l.inst())]);
-        if (longueur > longueur_fichier_max)
-            erreur_fatale("ERREUR ligne " + ligne_source(l)
-                          + " : programme trop long, le fichier machine depasserait 65535 octets!");
+        if (longueur > longueur_fichier_max) {
+            diagnostic d(probleme::programme_trop_long);
+            d.ligne = l.num_ligne() - 1;
+            d.enonce = enonce;
+            rapport.signale(d);
+            return false;
+        }
     }
+    return true;
+}
+
+int code_instruction(int inst, std::uint32_t v, unsigned char octets[3])
+{
+    const pile_instruction& instruction = jeu_instructions[std::size_t(inst)];
+    octets[0] = static_cast<unsigned char>(instruction.code);
+    switch (instruction.operande) {
+    case operande_codee::octet:
+        octets[1] = static_cast<unsigned char>(v & 0xFF);
+        return 2;
+    case operande_codee::mot:
+        octets[1] = static_cast<unsigned char>((v >> 8) & 0xFF);
+        octets[2] = static_cast<unsigned char>(v & 0xFF);
+        return 3;
+    case operande_codee::aucune:
+        break;
+    }
+    return 1;
 }
 
 void pile_tpen_fichier::put_machine(std::ostream& f)
 {
-    controle_taille();  // the image and the length field have room for the program
+    if (!controle_taille())  // the image and the length field must have room
+        return;
 
     unsigned int lfichier = 4;
     bool premier = true;
@@ -216,15 +265,10 @@ void pile_tpen_fichier::put_machine(std::ostream& f)
             premier = false;
             pose_base();
         }
-        const pile_instruction& instruction = jeu_instructions[std::size_t(l.inst())];
-        const std::uint32_t v = static_cast<std::uint32_t>(l.adresse_binaire());
-        fichier[lfichier++] = static_cast<signed char>(instruction.code);
-        if (instruction.operande == operande_codee::octet) {
-            fichier[lfichier++] = static_cast<signed char>(v & 0xFF);
-        } else if (instruction.operande == operande_codee::mot) {
-            fichier[lfichier++] = static_cast<signed char>((v >> 8) & 0xFF);
-            fichier[lfichier++] = static_cast<signed char>(v & 0xFF);
-        }
+        unsigned char octets[3];
+        const int n = code_instruction(l.inst(), static_cast<std::uint32_t>(l.adresse_binaire()), octets);
+        for (int i = 0; i < n; ++i)
+            fichier[lfichier++] = static_cast<signed char>(octets[i]);
     }
     if (premier)
         pose_base();

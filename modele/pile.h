@@ -17,6 +17,8 @@
 #include <ostream>
 #include <string>
 
+#include "modele/diagnostic.h"
+
 // Kinds of source line (pile_tpe_ligne::tpe_ordre).
 constexpr int LIGNE_INSTRUCTION = 0;
 constexpr int LIGNE_DIRECTIVE = 1;
@@ -144,15 +146,22 @@ public:
 
     // Gives every label an address and rewrites each label operand into a
     // number: absolute addresses, or distances for the relative
-    // instructions. Ends the program on a label defined twice or missing.
+    // instructions. Reports every label defined again and every label
+    // operand that no definition gives; the first definition of a label is
+    // the one that counts, and a missing label's operand is left as it is.
+    // Without a reporter, quarn's ends the program at the first.
     void replace();
-    // Ends the program when the machine file would exceed 65535 bytes,
-    // naming the first instruction that does not fit.
-    void controle_taille() const;
+    void replace(rapporteur& rapport);
+    // Reports the first instruction that does not fit when the machine
+    // file would exceed 65535 bytes; true when the program fits.
+    bool controle_taille() const;
+    bool controle_taille(rapporteur& rapport) const;
     // Encodes the instructions into the image `fichier` behind the 4-byte
     // header and writes the used part of it to f; reports the base address
-    // and the length on standard error.
+    // and the length on standard error. The program must fit.
     void put_machine(std::ostream& f);
+
+    const pile_lignes& lignes() const { return internal_sequence; }
 
     friend bool operator==(const pile_tpen_fichier& a, const pile_tpen_fichier& b);
     friend std::ostream& operator<<(std::ostream& os, const pile_tpen_fichier& p);
@@ -163,6 +172,11 @@ private:
 };
 
 bool operator!=(const pile_tpen_fichier& a, const pile_tpen_fichier& b);
+
+// The bytes of one instruction with operand value v, as the machine file
+// holds them: the opcode, then 8 or 16 bits of v (big-endian) or nothing.
+// Returns how many bytes were written to octets (1 to 3).
+int code_instruction(int inst, std::uint32_t v, unsigned char octets[3]);
 
 // The address of the last label of lc equal to adr_chaine, taken from lv at
 // the same position; -1 when none is.

@@ -1,0 +1,39 @@
+// One analysis of a source: the scanner and the grammar over its text.
+//
+// quarn's run reads <base>.qn and writes the trace to <base>.log; its
+// errors end the program. The tools' analysis reads a text already in
+// memory, writes no trace and reports every problem to the reporter they
+// give, so that the whole source is checked in one pass.
+#ifndef MODELE_ANALYSE_H
+#define MODELE_ANALYSE_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "modele/diagnostic.h"
+#include "modele/pile.h"
+#include "parse_pile.hpp"
+
+// Parses <fname>.qn, writing the trace to <fname>.log (created or emptied
+// first, whatever happens next). Returns the assembled program, or null
+// when the source cannot be read, after telling the user.
+std::unique_ptr<pile_tpen_fichier> parse(const std::string& fname);
+
+// What a tool learns from one analysis.
+struct analyse_source {
+    // The records read, without the statements in error; never null.
+    std::unique_ptr<pile_tpen_fichier> programme;
+    // Where each record stands, in the order of the records.
+    std::vector<pile_place> places;
+    bool fin_atteinte = false;  // END was read
+    pile_place place_fin;       // the statement of END, when it was read
+    long apres_fin = -1;        // the offset just past END
+    bool interrompue = false;   // the scanner gave up: the rest is unchecked
+};
+
+// Scans and parses texte (CR LF already folded), reporting every problem
+// of the scanner and the grammar to rapport, END missing included.
+analyse_source analyse_texte(const std::string& texte, rapporteur& rapport);
+
+#endif
