@@ -42,6 +42,10 @@ struct diagnostic {
     long premier = -1;
     // The character, the token text, the label, or the scanner's message.
     std::string texte;
+    // syntaxe: the token that could not be used, and the first token of its
+    // statement (token codes of the grammar).
+    int jeton = -1;
+    int premier_jeton = -1;
 };
 
 class rapporteur {

@@ -41,6 +41,7 @@ struct pile_place {
     long fin = -1;        // the tab or line feed that ends it
     long jeton = -1;      // its first token, -1 for an empty statement
     long operande = -1;   // its operand, -1 when it has none
+    int code = 0;         // the token code of its first token
 };
 
 // The context of one parse: the scanner it reads, the stream of its trace
@@ -236,13 +237,6 @@ entry
             ppile_parser->pmodule_parse = new pile_tpen_fichier(std::move(*$1));
             YYACCEPT;
         }
-    | programme error TOKEN_END
-        {
-            // An END inside a statement in error still ends the program.
-            ppile_parser->apres_fin = pileposition.fin_jeton;
-            ppile_parser->pmodule_parse = new pile_tpen_fichier(std::move(*$1));
-            YYACCEPT;
-        }
     ;
 
 programme
@@ -379,6 +373,7 @@ int pilelex()
         p.enonce = pile_place{pilelineno, pileposition.fin_jeton};
     } else if (p.enonce.jeton < 0 && jeton > 0) {
         p.enonce.jeton = pileposition.debut_jeton;
+        p.enonce.code = jeton;
     }
     return jeton;
 }
@@ -449,6 +444,8 @@ void pileerror(const char*)
         return;  // the scanner has already reported that character
     diagnostic d(probleme::syntaxe);
     d.ligne = lineno();
+    d.jeton = p.dernier_jeton;
+    d.premier_jeton = p.enonce.code;
     d.texte = p.plexer->YYText();
     d.position = pileposition.debut_jeton;
     if (d.texte.empty()) {

@@ -94,6 +94,23 @@ lecture lit_source(const std::string& nom, std::string& texte)
     return entree.bad() ? lecture::echec : lecture::reussie;
 }
 
+const char* raison(lecture l)
+{
+    switch (l) {
+    case lecture::reussie:
+        return "lu";
+    case lecture::introuvable:
+        return "fichier introuvable";
+    case lecture::dossier:
+        return "c'est un dossier";
+    case lecture::refusee:
+        return "lecture refusee";
+    case lecture::echec:
+        break;
+    }
+    return "erreur de lecture";
+}
+
 std::string nom_de_base(const std::string& nom)
 {
     const std::string::size_type place_point = find(nom, ".qn");

@@ -60,6 +60,9 @@ enum class lecture { reussie, introuvable, dossier, refusee, echec };
 // Reads the file nom whole into texte, CR LF folded as for quarn.
 lecture lit_source(const std::string& nom, std::string& texte);
 
+// Why a file could not be read, in a tool's words ("fichier introuvable").
+const char* raison(lecture l);
+
 // The base name of a source named nom: everything from the first ".qn" on
 // is dropped, wherever it stands ("prog" and "prog.qn" are one source).
 std::string nom_de_base(const std::string& nom);

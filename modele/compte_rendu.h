@@ -1,0 +1,52 @@
+// Writing the tools' messages the way compilers do, for people and for
+// editors alike: a first line "CHEMIN:LIGNE:COLONNE: erreur: TEXTE" that
+// Vim's quickfix, Emacs's compilation mode and VS Code's gcc matcher read,
+// then the source line and a caret line under the offending text, and per
+// file a last line that sums up. Colours only when asked for or on a
+// terminal, as gcc does.
+#ifndef MODELE_COMPTE_RENDU_H
+#define MODELE_COMPTE_RENDU_H
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "modele/verification.h"
+
+enum class choix_couleur { automatique, toujours, jamais };
+
+// Reads "auto", "toujours" or "jamais"; false for anything else.
+bool lit_choix_couleur(const std::string& texte, choix_couleur& choix);
+
+// Whether to colour what goes to the descriptor fd: "toujours" and
+// "jamais" decide; "auto" colours a terminal, unless NO_COLOR is set (and
+// not empty) or TERM is "dumb".
+bool couleurs_voulues(choix_couleur choix, int fd);
+
+// Line and column (both from 1, the column in bytes) of an offset.
+struct lieu {
+    long ligne;
+    long colonne;
+};
+
+// The line starts of a text, to turn offsets into places.
+class carte_lignes {
+public:
+    explicit carte_lignes(const std::string& texte);
+    lieu lieu_de(long position) const;
+    // The text of line n (from 1), without its line feed.
+    std::string ligne(long n) const;
+
+private:
+    const std::string& texte_;
+    std::vector<long> debuts_;
+};
+
+// Writes every message of a source read from chemin, in order.
+void ecrit_messages(std::ostream& os, const std::string& chemin, const std::string& texte,
+                    const std::vector<message>& messages, bool couleur);
+
+// "prog.qn : 2 erreurs, 3 avertissements"
+std::string resume(const std::string& chemin, int erreurs, int avertissements);
+
+#endif

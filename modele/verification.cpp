@@ -1,0 +1,674 @@
+#include "modele/verification.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "parse_pile.hpp"
+
+namespace {
+
+// ------------------------------------------------------------ the text
+
+bool caractere_etiquette(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// The word of label characters around position p: [debut, fin).
+std::pair<long, long> mot_autour(const std::string& texte, long p)
+{
+    long debut = p;
+    long fin = p;
+    while (debut > 0 && caractere_etiquette(texte[std::size_t(debut - 1)]))
+        --debut;
+    while (fin < long(texte.size()) && caractere_etiquette(texte[std::size_t(fin)]))
+        ++fin;
+    return {debut, fin};
+}
+
+// The end of the statement holding p: its tab or line feed, or the end.
+long fin_enonce(const std::string& texte, long p)
+{
+    const std::size_t fin = texte.find_first_of("\t\n", std::size_t(p));
+    return fin == std::string::npos ? long(texte.size()) : long(fin);
+}
+
+std::string en_capitales(std::string mot)
+{
+    for (char& c : mot)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return mot;
+}
+
+std::string en_minuscules(std::string mot)
+{
+    for (char& c : mot)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return mot;
+}
+
+// The keyword that mot spells in mixed case ("Push" gives "PUSH"), or "".
+std::string mot_cle_casse_melangee(const std::string& mot)
+{
+    const std::string capitales = en_capitales(mot);
+    if (mot == capitales || mot == en_minuscules(mot))
+        return "";
+    if (capitales == "ORG" || capitales == "END")
+        return capitales;
+    for (const pile_instruction& i : jeu_instructions)
+        if (capitales == i.mnemonique)
+            return capitales;
+    return "";
+}
+
+// A character as a message shows it.
+std::string montre(unsigned char c)
+{
+    if (c == '\r')
+        return "\\r";
+    if (c >= 0x20 && c < 0x7F)
+        return std::string(1, char(c));
+    char code[8];
+    std::snprintf(code, sizeof code, "\\x%02X", c);
+    return code;
+}
+
+std::string hex(std::uint32_t v, int chiffres)
+{
+    char texte[16];
+    std::snprintf(texte, sizeof texte, "$%0*X", chiffres, v);
+    return texte;
+}
+
+bool caractere_commentaire(unsigned char c)
+{
+    return c >= 0x20 && c <= 0x7E && c != '"' && c != '-' && c != '@' && c != '^' && c != '|';
+}
+
+// ------------------------------------------------------------ the numbers
+
+// A number operand as quarn reads it.
+struct nombre_lu {
+    const char* base = "decimal";
+    char intrus = 0;       // the first character that is not a digit of the base
+    bool enorme = false;   // beyond what 64 bits hold
+    long long exacte = 0;  // the value, before quarn keeps 32 bits of it
+    std::int32_t valeur = 0;  // what quarn reads (32 bits)
+};
+
+nombre_lu lit_nombre(const std::string& texte)
+{
+    nombre_lu n;
+    n.valeur = pile_tpe_ligne(0, LIGNE_INSTRUCTION, 0, texte).adresse_binaire();
+    std::size_t i = 0;
+    int base = 10;
+    bool negatif = false;
+    if (!texte.empty() && texte[0] == '$') {
+        base = 16;
+        n.base = "hexadecimal";
+        i = 1;
+    } else if (!texte.empty() && texte[0] == '%') {
+        base = 2;
+        n.base = "binaire";
+        i = 1;
+    } else if (!texte.empty() && texte[0] == '-') {
+        negatif = true;
+        i = 1;
+    }
+    unsigned long long valeur = 0;
+    for (; i < texte.size(); ++i) {
+        const char c = texte[i];
+        int chiffre;  // the digit's worth, as quarn counts it
+        if (base == 16)
+            chiffre = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                      : std::isxdigit(static_cast<unsigned char>(c)) ? std::tolower(c) - 'a' + 10
+                                                                     : 0;
+        else
+            chiffre = c - '0';
+        if (!std::isxdigit(static_cast<unsigned char>(c)) || chiffre >= base) {
+            if (n.intrus == 0)
+                n.intrus = c;
+        }
+        if (valeur > (1ULL << 56))
+            n.enorme = true;
+        valeur = valeur * unsigned(base) + unsigned(chiffre);
+    }
+    n.exacte = negatif ? -static_cast<long long>(valeur & ((1ULL << 62) - 1))
+                       : static_cast<long long>(valeur & ((1ULL << 62) - 1));
+    return n;
+}
+
+bool hors_limites(const nombre_lu& n, long long bas, long long haut)
+{
+    return n.enorme || n.exacte < bas || n.exacte > haut;
+}
+
+// ------------------------------------------------------------ the check
+
+// Records the facts of the scanner, the grammar and the program model.
+class recueil : public rapporteur {
+public:
+    void signale(const diagnostic& d) override { faits.push_back(d); }
+    std::vector<diagnostic> faits;
+};
+
+class verificateur {
+public:
+    verificateur(const std::string& texte, verification& v) : texte_(texte), v_(v) {}
+
+    void lance();
+
+private:
+    const pile_place& place(long enonce) const { return v_.analyse.places[std::size_t(enonce)]; }
+
+    void ajoute(gravite niveau, long position, long debut, long fin, std::string texte,
+                std::optional<probleme> origine = std::nullopt, long cle = -1);
+    void ajoute_mot(gravite niveau, long position, std::string texte, std::optional<probleme> origine = {});
+
+    void faits_de_l_analyse(const std::vector<diagnostic>& faits);
+    void caractere_inconnu(const diagnostic& d);
+    void erreur_de_syntaxe(const diagnostic& d);
+    void fin_manquante(const diagnostic& d);
+    void echec_lecture(const diagnostic& d);
+
+    void adresses_et_etiquettes();
+    void operandes();
+    void operande_instruction(long enonce, const pile_tpe_ligne& l);
+    void operande_org(long enonce, const pile_tpe_ligne& l, bool apres_code);
+    void chiffres(const pile_place& p, const std::string& operande, const nombre_lu& n);
+    void depassements();
+    void faits_du_programme(const std::vector<diagnostic>& faits);
+    void etiquettes_inutiles();
+    void texte_apres_end();
+
+    const std::string& texte_;
+    verification& v_;
+    // Labels that a statement in error seemed to define: a use of them is
+    // not reported again as a missing label.
+    std::unordered_set<std::string> etiquettes_perdues_;
+    std::unordered_map<std::string, std::size_t> index_etiquettes_;
+    // Each message with the key that sorts it: its own position, or for a
+    // note the position of what it explains; then the order of creation.
+    struct en_attente {
+        long cle;
+        std::size_t rang;
+        message m;
+    };
+    std::vector<en_attente> attente_;
+};
+
+void verificateur::ajoute(gravite niveau, long position, long debut, long fin, std::string texte,
+                          std::optional<probleme> origine, long cle)
+{
+    message m{niveau, position, debut, std::max(fin, debut + 1), std::move(texte), origine};
+    attente_.push_back({cle >= 0 ? cle : position, attente_.size(), std::move(m)});
+}
+
+// A message about the operand or token at position: the underline covers
+// its word.
+void verificateur::ajoute_mot(gravite niveau, long position, std::string texte, std::optional<probleme> origine)
+{
+    long fin = position;
+    while (fin < long(texte_.size()) && texte_[std::size_t(fin)] != ' ' && texte_[std::size_t(fin)] != '\t'
+           && texte_[std::size_t(fin)] != '\n' && texte_[std::size_t(fin)] != '/')
+        ++fin;
+    ajoute(niveau, position, position, fin, std::move(texte), origine);
+}
+
+void verificateur::lance()
+{
+    recueil analyse;
+    v_.analyse = analyse_texte(texte_, analyse);
+    faits_de_l_analyse(analyse.faits);
+
+    if (!v_.analyse.interrompue) {
+        adresses_et_etiquettes();
+        operandes();
+        depassements();
+        recueil programme;
+        v_.analyse.programme->replace(programme);
+        v_.analyse.programme->controle_taille(programme);
+        faits_du_programme(programme.faits);
+        etiquettes_inutiles();
+        texte_apres_end();
+    }
+
+    std::stable_sort(attente_.begin(), attente_.end(), [](const en_attente& a, const en_attente& b) {
+        return a.cle != b.cle ? a.cle < b.cle : a.rang < b.rang;
+    });
+    for (en_attente& a : attente_) {
+        v_.erreurs += a.m.niveau == gravite::erreur;
+        v_.avertissements += a.m.niveau == gravite::avertissement;
+        v_.messages.push_back(std::move(a.m));
+    }
+}
+
+// ------------------------------------------------ scanner and grammar
+
+void verificateur::faits_de_l_analyse(const std::vector<diagnostic>& faits)
+{
+    // Only the first error of a statement counts, with the text it spoils:
+    // the word it stands in, or the rest of the statement for a comment
+    // that the scanner refused.
+    long enonce_en_erreur = -1;
+    long fin_gachee = -1;
+    for (const diagnostic& d : faits) {
+        const bool dans_l_erreur = d.debut_enonce == enonce_en_erreur && d.position < fin_gachee;
+        if (dans_l_erreur && (d.quoi == probleme::caractere_inconnu || d.quoi == probleme::syntaxe))
+            continue;
+        const std::size_t avant = attente_.size();
+        switch (d.quoi) {
+        case probleme::caractere_inconnu:
+            caractere_inconnu(d);
+            break;
+        case probleme::syntaxe:
+            erreur_de_syntaxe(d);
+            break;
+        case probleme::fin_manquante:
+            fin_manquante(d);
+            break;
+        case probleme::echec_lecture:
+            echec_lecture(d);
+            break;
+        default:
+            break;
+        }
+        if (attente_.size() > avant) {
+            attente_[avant].m.debut_enonce = d.debut_enonce;
+            enonce_en_erreur = d.debut_enonce;
+            fin_gachee = attente_[avant].m.fin;
+        }
+        // A label at the head of a statement in error counts as defined.
+        if (d.quoi == probleme::syntaxe || d.quoi == probleme::caractere_inconnu) {
+            long debut = d.debut_enonce;
+            while (debut < long(texte_.size()) && texte_[std::size_t(debut)] == ' ')
+                ++debut;
+            const auto [a, b] = mot_autour(texte_, debut);
+            if (b > a && debut == a)
+                etiquettes_perdues_.insert(texte_.substr(std::size_t(a), std::size_t(b - a)) + ":");
+        }
+    }
+}
+
+void verificateur::caractere_inconnu(const diagnostic& d)
+{
+    const long p = d.position;
+    const unsigned char c = static_cast<unsigned char>(d.texte.empty() ? 0 : d.texte[0]);
+    const char suivant = p + 1 < long(texte_.size()) ? texte_[std::size_t(p + 1)] : '\n';
+    const std::string debut = "caractere '" + montre(c) + "' non reconnu";
+    const long fin_ligne = fin_enonce(texte_, p);
+
+    if (caractere_etiquette(char(c))) {
+        const auto [a, b] = mot_autour(texte_, p);
+        const std::string mot = texte_.substr(std::size_t(a), std::size_t(b - a));
+        const std::string cle = mot_cle_casse_melangee(mot);
+        if (!cle.empty())
+            ajoute(gravite::erreur, p, a, b,
+                   debut + " : les mots-cles s'ecrivent tout en capitales ou tout en minuscules, \"" + mot
+                       + "\" s'ecrit " + cle + " ou " + en_minuscules(cle),
+                   d.quoi);
+        else if ((c == 'x' || c == 'X') && p > 0 && texte_[std::size_t(p - 1)] == '0')
+            ajoute(gravite::erreur, p, a, b,
+                   debut + " : un nombre hexadecimal s'ecrit avec $ (" + "$"
+                       + texte_.substr(std::size_t(p + 1), std::size_t(std::max(0L, b - p - 1))) + ")",
+                   d.quoi);
+        else
+            ajoute(gravite::erreur, p, a, b,
+                   debut + " : \"" + mot + "\" n'est ni une instruction ni un nombre ; une etiquette finit par \":\" ("
+                       + mot + ":)",
+                   d.quoi);
+        return;
+    }
+    if (c == '/' && suivant == '*') {
+        // Why the comment was refused: a character it may not hold, or no
+        // "*/" before the end of the line.
+        long q = p + 2;
+        while (q < long(texte_.size()) && caractere_commentaire(static_cast<unsigned char>(texte_[std::size_t(q)])))
+            ++q;
+        std::string raison;
+        if (q < long(texte_.size()) && texte_[std::size_t(q)] != '\n')
+            raison = "il contient '" + montre(static_cast<unsigned char>(texte_[std::size_t(q)]))
+                     + "' ; un commentaire ne peut contenir ni tiret, ni guillemet, ni @, ^, |, ni tabulation, "
+                       "ni lettre accentuee";
+        else
+            raison = "\"*/\" manque avant la fin de la ligne ; un commentaire tient sur une ligne";
+        ajoute(gravite::erreur, p, p, fin_ligne, debut + " : commentaire refuse, " + raison, d.quoi);
+        return;
+    }
+    std::string conseil;
+    long fin = p + 1;
+    switch (c) {
+    case ';':
+    case '#':
+        conseil = "les commentaires s'ecrivent /* ... */";
+        fin = fin_ligne;
+        break;
+    case '/':
+        conseil = "les commentaires s'ecrivent /* ... */";
+        fin = suivant == '/' ? fin_ligne : p + 1;
+        break;
+    case '$':
+        conseil = "\"$\" doit etre suivi de chiffres hexadecimaux";
+        break;
+    case '%':
+        conseil = "\"%\" doit etre suivi de chiffres binaires";
+        break;
+    case '-':
+        conseil = "\"-\" doit etre suivi de chiffres decimaux";
+        break;
+    case ':':
+        conseil = "une etiquette s'ecrit nom: sans espace avant \":\"";
+        break;
+    case '\r':
+        conseil = "retour chariot seul : fin de ligne d'un autre systeme ?";
+        break;
+    case 0:
+        conseil = "octet nul : ce fichier est-il bien un texte ?";
+        break;
+    default:
+        if (c >= 0x80)
+            conseil = "les lettres accentuees et les octets non ASCII ne sont admis nulle part";
+        break;
+    }
+    ajoute(gravite::erreur, p, p, fin, conseil.empty() ? debut : debut + " : " + conseil, d.quoi);
+}
+
+void verificateur::erreur_de_syntaxe(const diagnostic& d)
+{
+    const long p = d.position;
+    const std::string debut = "\"" + d.texte + "\" inattendu";
+    const auto [a, b] = mot_autour(texte_, p);
+    const std::string mot = b > a ? texte_.substr(std::size_t(a), std::size_t(b - a)) : d.texte;
+    // A number can never begin a statement: when the statement's first token
+    // is a number, the error is on it.
+    const bool en_tete = d.jeton == TOKEN_NOMBRE && d.premier_jeton == TOKEN_NOMBRE;
+    std::string conseil;
+    if (!mot_cle_casse_melangee(mot).empty()) {
+        const std::string cle = mot_cle_casse_melangee(mot);
+        conseil = "les mots-cles s'ecrivent tout en capitales ou tout en minuscules, \"" + mot + "\" s'ecrit "
+                  + cle + " ou " + en_minuscules(cle);
+    } else if (d.jeton == TOKEN_END) {
+        conseil = "END commence une ligne, seul";
+    } else if (en_tete && d.jeton == TOKEN_NOMBRE) {
+        if (a == p && d.texte[0] != '-')
+            conseil = "une ligne commence par une instruction, ORG, END ou une etiquette ; si \"" + mot
+                      + "\" est une etiquette, ecrire " + mot + ":";
+        else
+            conseil = "une ligne commence par une instruction, ORG, END ou une etiquette";
+    } else if (d.premier_jeton == TOKEN_ETIQUETTE) {
+        conseil = "une etiquette est seule sur sa ligne : mettre la suite a la ligne suivante";
+    } else if (d.jeton == TOKEN_NOMBRE || d.jeton == TOKEN_ETIQUETTE) {
+        conseil = "une instruction a au plus une operande";
+    } else {
+        conseil = "une ligne porte une seule instruction";
+    }
+    ajoute(gravite::erreur, p, std::min(a, p), std::max(b, p + long(d.texte.size())), debut + " : " + conseil,
+           d.quoi);
+}
+
+void verificateur::fin_manquante(const diagnostic& d)
+{
+    ajoute(gravite::erreur, d.position, d.position, d.position + 1, "la fin de programme \"END\" manque", d.quoi);
+}
+
+void verificateur::echec_lecture(const diagnostic& d)
+{
+    const bool tampon = d.texte.find("buffer overflow") != std::string::npos;
+    const std::string texte = tampon ? "jeton trop long : un mot, un nombre, un commentaire ou une suite d'espaces "
+                                       "de plus de 16383 caracteres ; la verification s'arrete ici"
+                                     : "l'analyse s'arrete : " + d.texte;
+    ajoute(gravite::erreur, d.position, d.position, d.position + 1, texte, d.quoi);
+}
+
+// -------------------------------------------------------- the program
+
+// The location counter at each record, and every label with the address
+// of its first definition: label resolution counts them the same way.
+void verificateur::adresses_et_etiquettes()
+{
+    const pile_lignes& lignes = v_.analyse.programme->lignes();
+    v_.adresses.reserve(lignes.size());
+    std::uint32_t pc = 0;
+    long enonce = 0;
+    for (const pile_tpe_ligne& l : lignes) {
+        v_.adresses.push_back(pc);
+        switch (l.tpe_ordre()) {
+        case LIGNE_INSTRUCTION:
+            pc += std::uint32_t(internal_taille_inst[std::size_t(l.inst())]);
+            break;
+        case LIGNE_DIRECTIVE:
+            if (l.inst() == DIRECTIVE_ORG)
+                pc = std::uint32_t(l.adresse_binaire());
+            break;
+        case LIGNE_ETIQUETTE:
+            if (index_etiquettes_.emplace(l.adresse(), v_.etiquettes.size()).second)
+                v_.etiquettes.push_back({l.adresse(), pc, enonce});
+            break;
+        }
+        ++enonce;
+    }
+}
+
+void verificateur::operandes()
+{
+    bool code_vu = false;
+    long enonce = 0;
+    for (const pile_tpe_ligne& l : v_.analyse.programme->lignes()) {
+        if (l.tpe_ordre() == LIGNE_INSTRUCTION) {
+            operande_instruction(enonce, l);
+            code_vu = true;
+        } else if (l.tpe_ordre() == LIGNE_DIRECTIVE) {
+            operande_org(enonce, l, code_vu);
+        }
+        ++enonce;
+    }
+}
+
+void verificateur::operande_instruction(long enonce, const pile_tpe_ligne& l)
+{
+    const pile_place& p = place(enonce);
+    const pile_instruction& i = jeu_instructions[std::size_t(l.inst())];
+    const std::string operande = l.adresse();
+    const std::string nom = i.mnemonique;
+    if (operande.empty()) {
+        if (i.operande != operande_codee::aucune)
+            ajoute(gravite::avertissement, p.jeton, p.jeton, p.jeton + long(nom.size()),
+                   nom + " attend une operande : quarn prend 0");
+        return;
+    }
+    const bool etiquette = l.adresse_est_etiquette() != 0;
+    if (etiquette) {
+        const auto trouvee = index_etiquettes_.find(operande);
+        if (trouvee != index_etiquettes_.end())
+            ++v_.etiquettes[trouvee->second].utilisations;
+    }
+    if (i.operande == operande_codee::aucune) {
+        ajoute_mot(gravite::avertissement, p.operande,
+                   etiquette && i.relative
+                       ? nom + " n'a pas d'operande : l'etiquette \"" + operande
+                             + "\" n'est pas codee (elle doit tout de meme exister)"
+                   : etiquette ? nom + " n'a pas d'operande : \"" + operande
+                                     + "\" est ignoree (l'etiquette doit tout de meme exister)"
+                               : nom + " n'a pas d'operande : \"" + operande + "\" est ignore");
+        return;
+    }
+    if (etiquette) {
+        // PUSHI keeps the low 8 bits of a label's address.
+        const auto trouvee = index_etiquettes_.find(operande);
+        if (i.operande == operande_codee::octet && trouvee != index_etiquettes_.end()) {
+            const std::uint32_t adresse = v_.etiquettes[trouvee->second].adresse;
+            if ((adresse & 0xFFFF) > 0xFF)
+                ajoute_mot(gravite::avertissement, p.operande,
+                           nom + " garde les 8 bits de poids faible de l'adresse de \"" + operande + "\" ("
+                               + hex(adresse & 0xFFFF, 4) + ") : " + hex(adresse & 0xFF, 2) + " ("
+                               + std::to_string(adresse & 0xFF) + ")");
+        }
+        return;
+    }
+    const nombre_lu n = lit_nombre(operande);
+    chiffres(p, operande, n);
+    const bool octet = i.operande == operande_codee::octet;
+    if (hors_limites(n, octet ? -128 : -32768, octet ? 255 : 65535)) {
+        const std::uint32_t garde = std::uint32_t(n.valeur) & (octet ? 0xFFu : 0xFFFFu);
+        ajoute_mot(gravite::avertissement, p.operande,
+                   "la valeur " + operande + " ne tient pas sur " + (octet ? "8" : "16") + " bits, " + nom
+                       + " garde " + hex(garde, octet ? 2 : 4) + " (" + std::to_string(garde) + ")");
+    }
+}
+
+void verificateur::operande_org(long enonce, const pile_tpe_ligne& l, bool apres_code)
+{
+    const pile_place& p = place(enonce);
+    const std::string operande = l.adresse();
+    if (apres_code)
+        ajoute(gravite::avertissement, p.jeton, p.jeton, p.jeton + 3,
+               "ORG apres la premiere instruction deplace les etiquettes qui suivent, pas le code : "
+               "ses octets restent colles a ceux de l'instruction precedente");
+    if (operande.empty()) {
+        ajoute(gravite::avertissement, p.jeton, p.jeton, p.jeton + 3, "ORG sans adresse : quarn prend 0");
+        return;
+    }
+    const std::uint32_t valeur = std::uint32_t(l.adresse_binaire());
+    if (l.adresse_est_etiquette()) {
+        ajoute_mot(gravite::avertissement, p.operande,
+                   "ORG ne cherche pas l'etiquette \"" + operande
+                       + "\" : il lit son texte comme un nombre decimal et prend " + std::to_string(valeur)
+                       + " (" + hex(valeur, 4) + ")");
+        return;
+    }
+    const nombre_lu n = lit_nombre(operande);
+    chiffres(p, operande, n);
+    if (hors_limites(n, 0, 65535))
+        ajoute_mot(gravite::avertissement, p.operande,
+                   "l'adresse " + operande + " sort de 0..65535 : les adresses ont 16 bits, ORG vaut "
+                       + hex(valeur & 0xFFFF, 4) + " (" + std::to_string(valeur & 0xFFFF) + ")");
+}
+
+// A digit outside the number's base, with what quarn reads.
+void verificateur::chiffres(const pile_place& p, const std::string& operande, const nombre_lu& n)
+{
+    if (n.intrus == 0)
+        return;
+    std::string texte = "\"" + operande + "\" : \"" + std::string(1, n.intrus) + "\" n'est pas un chiffre "
+                        + n.base + " ; quarn ";
+    if (n.intrus == '_' && std::string(n.base) == "hexadecimal")
+        texte += "le compte comme 0 et ";
+    texte += "lit " + std::to_string(n.valeur);
+    if (index_etiquettes_.count(operande + ":") != 0)
+        texte += " (voulez-vous dire l'etiquette \"" + operande + ":\" ?)";
+    ajoute_mot(gravite::avertissement, p.operande, texte);
+}
+
+// Code and labels past $FFFF: the machine's addresses have 16 bits.
+void verificateur::depassements()
+{
+    bool signale = false;  // once per stretch of code
+    long enonce = 0;
+    for (const pile_tpe_ligne& l : v_.analyse.programme->lignes()) {
+        const pile_place& p = place(enonce);
+        const std::uint32_t adresse = v_.adresses[std::size_t(enonce)];
+        if (l.tpe_ordre() == LIGNE_DIRECTIVE) {
+            signale = false;
+        } else if (l.tpe_ordre() == LIGNE_INSTRUCTION && !signale) {
+            const std::uint64_t fin = std::uint64_t(adresse) + std::uint64_t(internal_taille_inst[std::size_t(l.inst())]);
+            if (fin > 0x10000) {
+                signale = true;
+                ajoute(gravite::avertissement, p.jeton, p.jeton, p.jeton + 1,
+                       "le code depasse l'adresse $FFFF : les adresses ont 16 bits et repartent de $0000");
+            }
+        } else if (l.tpe_ordre() == LIGNE_ETIQUETTE && adresse > 0xFFFF) {
+            ajoute(gravite::avertissement, p.jeton, p.jeton, p.jeton + long(l.adresse().size()),
+                   "l'etiquette \"" + l.adresse() + "\" est a l'adresse " + hex(adresse, 4)
+                       + ", au-dela de $FFFF : les adresses ont 16 bits, elle vaut " + hex(adresse & 0xFFFF, 4));
+        }
+        ++enonce;
+    }
+}
+
+void verificateur::faits_du_programme(const std::vector<diagnostic>& faits)
+{
+    for (const diagnostic& d : faits) {
+        const pile_place& p = place(d.enonce);
+        switch (d.quoi) {
+        case probleme::etiquette_double: {
+            const pile_place& premiere = place(d.premier);
+            ajoute(gravite::erreur, p.jeton, p.jeton, p.jeton + long(d.texte.size()),
+                   "etiquette \"" + d.texte + "\" deja definie", d.quoi);
+            attente_.back().m.debut_enonce = p.debut;
+            ajoute(gravite::note, premiere.jeton, premiere.jeton, premiere.jeton + long(d.texte.size()),
+                   "premiere definition de \"" + d.texte + "\"", std::nullopt, p.jeton);
+            break;
+        }
+        case probleme::etiquette_introuvable: {
+            if (etiquettes_perdues_.count(d.texte) != 0)
+                break;  // its definition stands in a statement already reported
+            std::string texte = "etiquette \"" + d.texte + "\" introuvable";
+            for (const etiquette_definie& e : v_.etiquettes)
+                if (e.nom != d.texte && en_minuscules(e.nom) == en_minuscules(d.texte)) {
+                    texte += " ; \"" + e.nom + "\" existe : les capitales comptent";
+                    break;
+                }
+            ajoute(gravite::erreur, p.operande, p.operande, p.operande + long(d.texte.size()), texte, d.quoi);
+            attente_.back().m.debut_enonce = p.debut;
+            break;
+        }
+        case probleme::programme_trop_long:
+            ajoute(gravite::erreur, p.jeton, p.jeton, p.jeton + 1,
+                   "programme trop long : avec cette instruction, le fichier machine depasserait 65535 octets",
+                   d.quoi);
+            attente_.back().m.debut_enonce = p.debut;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void verificateur::etiquettes_inutiles()
+{
+    for (const etiquette_definie& e : v_.etiquettes)
+        if (e.utilisations == 0) {
+            const pile_place& p = place(e.enonce);
+            ajoute(gravite::avertissement, p.jeton, p.jeton, p.jeton + long(e.nom.size()),
+                   "etiquette \"" + e.nom + "\" definie mais jamais utilisee");
+        }
+}
+
+// quarn reads nothing after END: a note when anything but blanks and
+// comments stands there.
+void verificateur::texte_apres_end()
+{
+    if (!v_.analyse.fin_atteinte)
+        return;
+    long p = v_.analyse.apres_fin;
+    const long n = long(texte_.size());
+    while (p < n) {
+        const char c = texte_[std::size_t(p)];
+        if (c == ' ' || c == '\t' || c == '\n') {
+            ++p;
+            continue;
+        }
+        if (c == '/' && p + 1 < n && texte_[std::size_t(p + 1)] == '*') {
+            const std::size_t fin = texte_.find("*/", std::size_t(p + 2));
+            const long fin_ligne = fin_enonce(texte_, p);
+            if (fin != std::string::npos && long(fin) < fin_ligne) {
+                p = long(fin) + 2;
+                continue;
+            }
+        }
+        ajoute(gravite::note, p, p, fin_enonce(texte_, p), "le texte apres END n'est pas lu");
+        return;
+    }
+}
+
+}  // namespace
+
+verification verifie(const std::string& texte)
+{
+    verification v;
+    verificateur(texte, v).lance();
+    return v;
+}
