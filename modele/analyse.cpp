@@ -71,3 +71,43 @@ analyse_source analyse_texte(const std::string& texte, rapporteur& rapport)
     }
     return resultat;
 }
+
+namespace {
+
+// Keeps the first problem and stops the work there, as quarn's reporter
+// does, but without ending the process.
+class premier_seulement : public rapporteur {
+public:
+    void signale(const diagnostic& d) override
+    {
+        premier = d;
+        throw analyse_interrompue{};
+    }
+    std::optional<diagnostic> premier;
+};
+
+}  // namespace
+
+std::optional<diagnostic> premier_probleme(const std::string& texte)
+{
+    premier_seulement rapport;
+    tampon_memoire tampon(texte);
+    std::istream entree(&tampon);
+    std::ostream trace(nullptr);
+    pile_lexer_fichier lexer(&entree, &trace);
+    class_pile_parser parser;
+    parser.plexer = &lexer;
+    std::vector<pile_place> places;
+    parser.places = &places;
+    const rapport_actif actif(rapport);
+    try {
+        parser.parse(trace);
+        const std::unique_ptr<pile_tpen_fichier> programme(parser.pmodule_parse);
+        programme->replace(rapport);
+        programme->controle_taille(rapport);
+    } catch (const analyse_interrompue&) {
+        if (rapport.premier && rapport.premier->enonce >= 0)
+            rapport.premier->debut_enonce = places[std::size_t(rapport.premier->enonce)].debut;
+    }
+    return rapport.premier;
+}

@@ -8,6 +8,7 @@
 #define MODELE_ANALYSE_H
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,5 +36,12 @@ struct analyse_source {
 // Scans and parses texte (CR LF already folded), reporting every problem
 // of the scanner and the grammar to rapport, END missing included.
 analyse_source analyse_texte(const std::string& texte, rapporteur& rapport);
+
+// The problem at which quarn would stop on texte, or none when it would
+// write the machine file: quarn's own steps (the traced parse, label
+// resolution, the size check) with a reporter that keeps the first problem
+// and stops there instead of ending the process. For model problems the
+// statement's start is filled in from its place.
+std::optional<diagnostic> premier_probleme(const std::string& texte);
 
 #endif

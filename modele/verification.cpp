@@ -64,6 +64,20 @@ std::string mot_cle_casse_melangee(const std::string& mot)
     return "";
 }
 
+// What a word of label characters that quarn refused was probably meant
+// to be: a keyword in mixed case, a C-style hexadecimal number, a label
+// without its ":".
+std::string conseil_mot(const std::string& mot)
+{
+    const std::string cle = mot_cle_casse_melangee(mot);
+    if (!cle.empty())
+        return "les mots-cles s'ecrivent tout en capitales ou tout en minuscules, \"" + mot + "\" s'ecrit " + cle
+               + " ou " + en_minuscules(cle);
+    if (mot.size() > 2 && mot[0] == '0' && (mot[1] == 'x' || mot[1] == 'X'))
+        return "un nombre hexadecimal s'ecrit avec $ ($" + mot.substr(2) + ")";
+    return "";
+}
+
 // A character as a message shows it.
 std::string montre(unsigned char c)
 {
@@ -304,22 +318,11 @@ void verificateur::caractere_inconnu(const diagnostic& d)
     if (caractere_etiquette(char(c))) {
         const auto [a, b] = mot_autour(texte_, p);
         const std::string mot = texte_.substr(std::size_t(a), std::size_t(b - a));
-        const std::string cle = mot_cle_casse_melangee(mot);
-        if (!cle.empty())
-            ajoute(gravite::erreur, p, a, b,
-                   debut + " : les mots-cles s'ecrivent tout en capitales ou tout en minuscules, \"" + mot
-                       + "\" s'ecrit " + cle + " ou " + en_minuscules(cle),
-                   d.quoi);
-        else if ((c == 'x' || c == 'X') && p > 0 && texte_[std::size_t(p - 1)] == '0')
-            ajoute(gravite::erreur, p, a, b,
-                   debut + " : un nombre hexadecimal s'ecrit avec $ (" + "$"
-                       + texte_.substr(std::size_t(p + 1), std::size_t(std::max(0L, b - p - 1))) + ")",
-                   d.quoi);
-        else
-            ajoute(gravite::erreur, p, a, b,
-                   debut + " : \"" + mot + "\" n'est ni une instruction ni un nombre ; une etiquette finit par \":\" ("
-                       + mot + ":)",
-                   d.quoi);
+        std::string conseil = conseil_mot(mot);
+        if (conseil.empty())
+            conseil = "\"" + mot + "\" n'est ni une instruction ni un nombre ; une etiquette finit par \":\" (" + mot
+                      + ":)";
+        ajoute(gravite::erreur, p, a, b, debut + " : " + conseil, d.quoi);
         return;
     }
     if (c == '/' && suivant == '*') {
@@ -329,8 +332,13 @@ void verificateur::caractere_inconnu(const diagnostic& d)
         while (q < long(texte_.size()) && caractere_commentaire(static_cast<unsigned char>(texte_[std::size_t(q)])))
             ++q;
         std::string raison;
-        if (q < long(texte_.size()) && texte_[std::size_t(q)] != '\n')
-            raison = "il contient '" + montre(static_cast<unsigned char>(texte_[std::size_t(q)]))
+        const unsigned char intrus = q < long(texte_.size()) ? static_cast<unsigned char>(texte_[std::size_t(q)]) : '\n';
+        if (intrus >= 0x80)
+            raison = "il contient l'octet " + montre(intrus)
+                     + " (une lettre accentuee ?) ; un commentaire ne peut contenir ni tiret, ni guillemet, ni @, ^, |, "
+                       "ni tabulation, ni lettre accentuee";
+        else if (intrus != '\n')
+            raison = "il contient '" + montre(intrus)
                      + "' ; un commentaire ne peut contenir ni tiret, ni guillemet, ni @, ^, |, ni tabulation, "
                        "ni lettre accentuee";
         else
@@ -385,11 +393,8 @@ void verificateur::erreur_de_syntaxe(const diagnostic& d)
     // A number can never begin a statement: when the statement's first token
     // is a number, the error is on it.
     const bool en_tete = d.jeton == TOKEN_NOMBRE && d.premier_jeton == TOKEN_NOMBRE;
-    std::string conseil;
-    if (!mot_cle_casse_melangee(mot).empty()) {
-        const std::string cle = mot_cle_casse_melangee(mot);
-        conseil = "les mots-cles s'ecrivent tout en capitales ou tout en minuscules, \"" + mot + "\" s'ecrit "
-                  + cle + " ou " + en_minuscules(cle);
+    std::string conseil = conseil_mot(mot);
+    if (!conseil.empty()) {
     } else if (d.jeton == TOKEN_END) {
         conseil = "END commence une ligne, seul";
     } else if (en_tete && d.jeton == TOKEN_NOMBRE) {

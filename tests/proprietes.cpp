@@ -1,0 +1,191 @@
+#include "tests/proprietes.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "modele/analyse.h"
+#include "modele/verification.h"
+
+namespace {
+
+const char* nom(probleme p)
+{
+    switch (p) {
+    case probleme::caractere_inconnu: return "caractere_inconnu";
+    case probleme::syntaxe: return "syntaxe";
+    case probleme::fin_manquante: return "fin_manquante";
+    case probleme::etiquette_double: return "etiquette_double";
+    case probleme::etiquette_introuvable: return "etiquette_introuvable";
+    case probleme::programme_trop_long: return "programme_trop_long";
+    case probleme::echec_lecture: return "echec_lecture";
+    }
+    return "?";
+}
+
+}  // namespace
+
+std::string accord_avec_quarn(const std::string& texte)
+{
+    const std::optional<diagnostic> premier = premier_probleme(texte);
+    const verification v = verifie(texte);
+    if (!premier)
+        return v.erreurs == 0 ? "" : "quarn assembles it, the verifier finds " + std::to_string(v.erreurs) + " errors";
+    for (const message& m : v.messages)
+        if (m.niveau == gravite::erreur && m.origine == premier->quoi && m.debut_enonce == premier->debut_enonce)
+            return "";
+    std::string ecart = std::string("quarn stops on ") + nom(premier->quoi) + " in the statement at "
+                        + std::to_string(premier->debut_enonce) + "; the verifier's errors:";
+    for (const message& m : v.messages)
+        if (m.niveau == gravite::erreur)
+            ecart += std::string("\n  ") + (m.origine ? nom(*m.origine) : "?") + " at "
+                     + std::to_string(m.debut_enonce) + ": " + m.texte;
+    return ecart;
+}
+
+namespace {
+
+const std::array<const char*, 30> mots_cles = {
+    "PUSH", "PUSHI", "POP", "DUP", "SWAP", "DROP", "OVER", "ROLL", "ADD", "SUB", "NEG", "MULT", "CMP", "AND", "OR",
+    "XOR", "NOT", "ASR", "LSR", "LSL", "BEQZ", "BNEZ", "BLTZ", "BGEZ", "BC", "BNC", "BT", "NOP", "ORG", "END"};
+const std::array<const char*, 6> etiquettes = {"debut", "fin", "boucle", "x", "Fin", "_3"};
+const std::array<const char*, 14> intrus = {"@", ";", "#", "\r", std::string_view("\0", 1).data(), "\xe9", "\"",
+                                            "-", "$", "%", ":", "/", "0x1F", "--5"};
+
+int tirage(std::mt19937& alea, int n)
+{
+    return std::uniform_int_distribution<int>(0, n - 1)(alea);
+}
+
+std::string casse(std::string mot, std::mt19937& alea)
+{
+    const int forme = tirage(alea, 20);
+    for (std::size_t i = 0; i < mot.size(); ++i) {
+        const char c = mot[i];
+        if (forme < 6 || (forme == 19 && i > 0))
+            mot[i] = char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return mot;
+}
+
+std::string nombre(std::mt19937& alea)
+{
+    const long valeur = tirage(alea, 4) == 0 ? tirage(alea, 1 << 20) : tirage(alea, 300);
+    switch (tirage(alea, 7)) {
+    case 0: return "-" + std::to_string(valeur);
+    case 1: {
+        char texte[16];
+        std::snprintf(texte, sizeof texte, "$%lX", valeur);
+        return texte;
+    }
+    case 2: {
+        std::string bits;
+        for (long v = valeur; v > 0; v /= 2)
+            bits.insert(bits.begin(), char('0' + v % 2));
+        return "%" + (bits.empty() ? std::string("0") : bits);
+    }
+    case 3: return std::to_string(valeur) + (tirage(alea, 2) ? "A" : "_");
+    default: return std::to_string(valeur);
+    }
+}
+
+std::string enonce(std::mt19937& alea)
+{
+    std::string ligne = tirage(alea, 4) == 0 ? "  " : "";
+    switch (tirage(alea, 20)) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14: {
+        ligne += casse(mots_cles[std::size_t(tirage(alea, 28))], alea);
+        const int operande = tirage(alea, 4);
+        if (operande == 1)
+            ligne += " " + nombre(alea);
+        else if (operande == 2)
+            ligne += std::string(" ") + etiquettes[std::size_t(tirage(alea, 6))] + (tirage(alea, 20) ? ":" : "");
+        break;
+    }
+    case 4:
+    case 15:
+    case 16:
+        ligne += std::string(etiquettes[std::size_t(tirage(alea, 6))]) + ":";
+        if (tirage(alea, 12) == 0)
+            ligne += " DUP";
+        break;
+    case 5:
+        ligne += "ORG " + (tirage(alea, 5) ? nombre(alea) : std::string("fin:"));
+        break;
+    case 6:
+        ligne += tirage(alea, 4) ? "/* commentaire */" : "/* mal-forme */";
+        break;
+    case 7:
+        ligne += intrus[std::size_t(tirage(alea, int(intrus.size())))];
+        break;
+    case 8:
+        ligne += "PUSH 1 2";
+        break;
+    default:
+        break;
+    }
+    if (tirage(alea, 5) == 0)
+        ligne += " /* note */";
+    return ligne;
+}
+
+}  // namespace
+
+std::string source_engendree(std::mt19937& alea)
+{
+    std::string texte;
+    const int n = tirage(alea, 25);
+    for (int i = 0; i < n; ++i) {
+        texte += enonce(alea);
+        texte += tirage(alea, 8) == 0 ? '\t' : '\n';
+    }
+    switch (tirage(alea, 6)) {
+    case 0: break;  // no END
+    case 1: texte += "END"; break;
+    case 2: texte += "END\n" + enonce(alea) + "\n"; break;
+    default: texte += "END\n"; break;
+    }
+    return texte;
+}
+
+std::string source_mutee(std::string texte, std::mt19937& alea)
+{
+    const int n = 1 + tirage(alea, 4);
+    for (int i = 0; i < n; ++i) {
+        const std::size_t p = texte.empty() ? 0 : std::size_t(tirage(alea, int(texte.size())));
+        switch (tirage(alea, 5)) {
+        case 0:
+            texte.erase(p, std::size_t(1 + tirage(alea, 8)));
+            break;
+        case 1:
+            if (!texte.empty())
+                texte[p] = char(tirage(alea, 256));
+            break;
+        case 2:
+            texte.insert(p, std::string(1, " \t\n:$%-/*_aZ"[tirage(alea, 13)]));
+            break;
+        case 3:
+            texte.insert(p, std::string(" ") + casse(mots_cles[std::size_t(tirage(alea, 30))], alea) + " ");
+            break;
+        default: {
+            const std::size_t debut = texte.rfind('\n', p);
+            const std::size_t fin = texte.find('\n', p);
+            const std::size_t a = debut == std::string::npos ? 0 : debut + 1;
+            const std::size_t b = fin == std::string::npos ? texte.size() : fin + 1;
+            texte.insert(a, texte.substr(a, b - a));
+            break;
+        }
+        }
+    }
+    return texte;
+}

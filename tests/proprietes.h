@@ -1,0 +1,23 @@
+// Properties that tie the companion programs to quarn, checked by the unit
+// tests over the examples, the fixtures and generated sources, and by the
+// fuzz targets over whatever the fuzzer makes. Each returns "" when the
+// property holds, and otherwise what went wrong.
+#ifndef TESTS_PROPRIETES_H
+#define TESTS_PROPRIETES_H
+
+#include <random>
+#include <string>
+
+// quarn stops on texte exactly when the verifier finds an error, and
+// quarn's problem is among the verifier's errors, of the same kind and in
+// the same statement.
+std::string accord_avec_quarn(const std::string& texte);
+
+// Random sources near the language: statements of every kind, in every
+// spelling, with the usual mistakes mixed in.
+std::string source_engendree(std::mt19937& alea);
+// texte with one to four random edits: bytes removed, replaced or
+// inserted, tokens inserted, lines doubled.
+std::string source_mutee(std::string texte, std::mt19937& alea);
+
+#endif
