@@ -1,8 +1,9 @@
 # Install rules and the Debian package, included by the top CMakeLists.txt.
 #
-#   cmake --install build --prefix DIR   the program, its manual page (gzipped
-#                                        by the build, as Debian does), the
-#                                        desktop entry and the examples
+#   cmake --install build --prefix DIR   the programs, their manual pages
+#                                        (gzipped by the build, as Debian
+#                                        does), the desktop entry and the
+#                                        examples
 #   cd build && cpack                    build/quarn_<version>_<arch>.deb
 #
 # The package's runtime dependencies are computed by dpkg-shlibdeps from the
@@ -11,22 +12,27 @@
 
 include(GNUInstallDirs)
 
-# The manual page, compressed in the build tree; -n leaves the name and the
-# time out of the gzip header, so the same page gives the same bytes.
+# The manual pages, compressed in the build tree; -n leaves the name and
+# the time out of the gzip header, so the same page gives the same bytes.
 find_program(QUARN_GZIP gzip REQUIRED)
-set(page_manuel ${CMAKE_CURRENT_BINARY_DIR}/quarn.1)
-add_custom_command(OUTPUT ${page_manuel}.gz
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/installation/quarn.1 ${page_manuel}
-  COMMAND ${QUARN_GZIP} -9 -n -f ${page_manuel}
-  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/installation/quarn.1
-  COMMENT "Compressing the manual page"
-  VERBATIM)
-add_custom_target(page_manuel ALL DEPENDS ${page_manuel}.gz)
+set(pages_manuel)
+foreach(page quarn quarn-verifie)
+  set(page_gz ${CMAKE_CURRENT_BINARY_DIR}/${page}.1.gz)
+  add_custom_command(OUTPUT ${page_gz}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/installation/${page}.1
+            ${CMAKE_CURRENT_BINARY_DIR}/${page}.1
+    COMMAND ${QUARN_GZIP} -9 -n -f ${CMAKE_CURRENT_BINARY_DIR}/${page}.1
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/installation/${page}.1
+    COMMENT "Compressing the manual page ${page}(1)"
+    VERBATIM)
+  list(APPEND pages_manuel ${page_gz})
+endforeach()
+add_custom_target(pages_manuel ALL DEPENDS ${pages_manuel})
 
-install(TARGETS quarn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS quarn quarn-verifie RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The display module, where the program looks for it (util/module_affichage.h).
 install(TARGETS quarn_affichage LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quarn)
-install(FILES ${page_manuel}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${pages_manuel} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES installation/quarn.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # Only the sources: running an example leaves its .bin and .log beside it.
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples

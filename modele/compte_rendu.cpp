@@ -105,11 +105,16 @@ void ecrit_messages(std::ostream& os, const std::string& chemin, const std::stri
         return;
     const carte_lignes carte(texte);
     auto teinte = [couleur](const char* c) { return couleur ? c : ""; };
+    // One write for the whole file: thousands of messages through the
+    // stream's operators would cost more than the check itself.
+    std::string sortie;
     for (const message& m : messages) {
         const lieu ici = carte.lieu_de(m.position);
         const apparence a = apparence_de(m.niveau);
-        os << teinte(gras) << chemin << ':' << ici.ligne << ':' << ici.colonne << ':' << teinte(normal) << ' '
-           << teinte(a.couleur) << a.nom << teinte(normal) << ' ' << m.texte << '\n';
+        sortie.append(teinte(gras)).append(chemin).append(1, ':').append(std::to_string(ici.ligne)).append(1, ':');
+        sortie.append(std::to_string(ici.colonne)).append(1, ':').append(teinte(normal)).append(1, ' ');
+        sortie.append(teinte(a.couleur)).append(a.nom).append(teinte(normal)).append(1, ' ');
+        sortie.append(m.texte).append(1, '\n');
 
         const std::string source = carte.ligne(ici.ligne);
         if (source.empty())
@@ -140,9 +145,10 @@ void ecrit_messages(std::ostream& os, const std::string& chemin, const std::stri
             ligne_caret += i == caret ? '^' : (i >= debut && i < fin) ? '~' : c == '\t' ? '\t' : ' ';
         }
         ligne_caret += teinte(normal);
-        os << marge << numero << " | " << ligne_source << '\n';
-        os << vide << " | " << ligne_caret << '\n';
+        sortie.append(marge).append(numero).append(" | ").append(ligne_source).append(1, '\n');
+        sortie.append(vide).append(" | ").append(ligne_caret).append(1, '\n');
     }
+    os.write(sortie.data(), std::streamsize(sortie.size()));
 }
 
 std::string resume(const std::string& chemin, int erreurs, int avertissements)

@@ -73,6 +73,9 @@ CAS = [
     dict(arguments=None, erreur=[["FICHIER NON SELECTIONNE!"]]),
 ]
 
+# The companion programs, each with its manual page.
+PROGRAMMES = ["quarn-verifie"]
+
 SECTIONS = ["NOM", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FENÊTRE", "LANGAGE SOURCE",
             "FICHIERS", "MESSAGES", "CODE DE RETOUR", "EXEMPLE"]
 
@@ -165,7 +168,9 @@ class Paquet(unittest.TestCase):
     def test_fichiers_du_paquet(self):
         exemples = sorted((SOURCES / "examples").glob("*.qn"))
         attendus = {"usr/bin/quarn", "usr/lib/quarn/libquarn_affichage.so",
-                    "usr/share/man/man1/quarn.1.gz", "usr/share/applications/quarn.desktop"}
+                    "usr/share/applications/quarn.desktop"}
+        attendus |= {"usr/bin/" + p for p in PROGRAMMES}
+        attendus |= {"usr/share/man/man1/%s.1.gz" % p for p in ["quarn"] + PROGRAMMES}
         attendus |= {"usr/share/doc/quarn/examples/" + e.name for e in exemples}
         presents = {str(p.relative_to(self.racine)) for p in self.racine.rglob("*") if not p.is_dir()}
         self.assertEqual(presents, attendus)
@@ -213,6 +218,21 @@ class Paquet(unittest.TestCase):
         self.assertIn("quarn - assembleur de machine à pile", rendu)
         for forme in ("quarn fichier", "quarn -h", "quarn -v"):
             self.assertIn(forme, rendu)
+
+    def test_programmes_compagnons(self):
+        dossier = self.dossier_vide()
+        (dossier / "prog.qn").write_bytes(b"PUSHI 300\nEND\n")
+        verifie = subprocess.run([str(self.racine / "usr/bin/quarn-verifie"), "prog"], cwd=dossier,
+                                 env=sans_affichage(), capture_output=True, timeout=60)
+        self.assertEqual(verifie.returncode, 0)
+        self.assertTrue(verifie.stdout.endswith(b"prog.qn : 0 erreur, 1 avertissement\n"))
+        for programme in PROGRAMMES:
+            with self.subTest(page=programme), gzip.open(self.racine / ("usr/share/man/man1/%s.1.gz" % programme)) as f:
+                page = f.read()
+                self.assertIn(b"\n.TH " + programme.upper().replace("-", "\\-").encode() + b" 1 ", page)
+                fait = subprocess.run(["groff", "-k", "-man", "-ww", "-z", "-Tutf8"], input=page,
+                                      capture_output=True)
+                self.assertEqual((fait.returncode, fait.stderr.decode()), (0, ""))
 
     def rendu(self):
         fait = subprocess.run(["groff", "-k", "-man", "-Tutf8", "-rcR=1", "-P-cbou"], input=self.page(),
