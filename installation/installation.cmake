@@ -16,7 +16,7 @@ include(GNUInstallDirs)
 # the time out of the gzip header, so the same page gives the same bytes.
 find_program(QUARN_GZIP gzip REQUIRED)
 set(pages_manuel)
-foreach(page quarn quarn-verifie)
+foreach(page quarn quarn-verifie quarn-liste quarn-desassemble)
   set(page_gz ${CMAKE_CURRENT_BINARY_DIR}/${page}.1.gz)
   add_custom_command(OUTPUT ${page_gz}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/installation/${page}.1
@@ -29,7 +29,7 @@ foreach(page quarn quarn-verifie)
 endforeach()
 add_custom_target(pages_manuel ALL DEPENDS ${pages_manuel})
 
-install(TARGETS quarn quarn-verifie RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS quarn quarn-verifie quarn-liste quarn-desassemble RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The display module, where the program looks for it (util/module_affichage.h).
 install(TARGETS quarn_affichage LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quarn)
 install(FILES ${pages_manuel} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -88,8 +88,9 @@ public:
 
 }  // namespace
 
-std::optional<diagnostic> premier_probleme(const std::string& texte)
+assemblage assemble_texte(const std::string& texte)
 {
+    assemblage resultat;
     premier_seulement rapport;
     tampon_memoire tampon(texte);
     std::istream entree(&tampon);
@@ -105,9 +106,16 @@ std::optional<diagnostic> premier_probleme(const std::string& texte)
         const std::unique_ptr<pile_tpen_fichier> programme(parser.pmodule_parse);
         programme->replace(rapport);
         programme->controle_taille(rapport);
+        resultat.machine = programme->image_machine();
     } catch (const analyse_interrompue&) {
         if (rapport.premier && rapport.premier->enonce >= 0)
             rapport.premier->debut_enonce = places[std::size_t(rapport.premier->enonce)].debut;
     }
-    return rapport.premier;
+    resultat.probleme = rapport.premier;
+    return resultat;
+}
+
+std::optional<diagnostic> premier_probleme(const std::string& texte)
+{
+    return assemble_texte(texte).probleme;
 }

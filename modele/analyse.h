@@ -37,11 +37,19 @@ struct analyse_source {
 // of the scanner and the grammar to rapport, END missing included.
 analyse_source analyse_texte(const std::string& texte, rapporteur& rapport);
 
+// What quarn makes of texte, in memory: quarn's own steps (the traced
+// parse, label resolution, the size check, the encoding) with a reporter
+// that keeps the first problem and stops there instead of ending the
+// process. For model problems the statement's start is filled in from its
+// place.
+struct assemblage {
+    std::optional<diagnostic> probleme;  // where quarn would stop
+    std::string machine;                 // otherwise the machine file
+};
+assemblage assemble_texte(const std::string& texte);
+
 // The problem at which quarn would stop on texte, or none when it would
-// write the machine file: quarn's own steps (the traced parse, label
-// resolution, the size check) with a reporter that keeps the first problem
-// and stops there instead of ending the process. For model problems the
-// statement's start is filled in from its place.
+// write the machine file.
 std::optional<diagnostic> premier_probleme(const std::string& texte);
 
 #endif

@@ -239,11 +239,8 @@ int code_instruction(int inst, std::uint32_t v, unsigned char octets[3])
     return 1;
 }
 
-void pile_tpen_fichier::put_machine(std::ostream& f)
+std::string pile_tpen_fichier::image_machine(int* base)
 {
-    if (!controle_taille())  // the image and the length field must have room
-        return;
-
     unsigned int lfichier = 4;
     bool premier = true;
     pc = 0;
@@ -252,7 +249,8 @@ void pile_tpen_fichier::put_machine(std::ostream& f)
     auto pose_base = [&] {
         fichier[2] = static_cast<signed char>(pc >> 8);
         fichier[3] = static_cast<signed char>(pc & 0xFF);
-        std::cerr << "adresse de base: " << (pc >> 8) << "," << (pc & 0xFF) << std::endl;
+        if (base != nullptr)
+            *base = pc;
     };
     for (const pile_tpe_ligne& l : internal_sequence) {
         if (l.tpe_ordre() == LIGNE_DIRECTIVE) {
@@ -272,8 +270,18 @@ void pile_tpen_fichier::put_machine(std::ostream& f)
     }
     if (premier)
         pose_base();
-    std::cerr << "longueur fichier: " << lfichier << std::endl;
     fichier[0] = static_cast<signed char>((lfichier >> 8) & 0xFF);
     fichier[1] = static_cast<signed char>(lfichier & 0xFF);
-    f.write(reinterpret_cast<const char*>(fichier), std::streamsize(lfichier));
+    return std::string(reinterpret_cast<const char*>(fichier), lfichier);
+}
+
+void pile_tpen_fichier::put_machine(std::ostream& f)
+{
+    if (!controle_taille())  // the image and the length field must have room
+        return;
+    int base = 0;
+    const std::string image = image_machine(&base);
+    std::cerr << "adresse de base: " << (base >> 8) << "," << (base & 0xFF) << std::endl;
+    std::cerr << "longueur fichier: " << image.size() << std::endl;
+    f.write(image.data(), std::streamsize(image.size()));
 }

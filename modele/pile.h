@@ -160,6 +160,10 @@ public:
     // header and writes the used part of it to f; reports the base address
     // and the length on standard error. The program must fit.
     void put_machine(std::ostream& f);
+    // The same encoding without a report: the machine file's bytes, also
+    // left in `fichier`. The program must fit (controle_taille). base, when
+    // given, receives the location counter at the first instruction.
+    std::string image_machine(int* base = nullptr);
 
     const pile_lignes& lignes() const { return internal_sequence; }
 

@@ -94,6 +94,30 @@ lecture lit_source(const std::string& nom, std::string& texte)
     return entree.bad() ? lecture::echec : lecture::reussie;
 }
 
+lecture lit_octets(const std::string& nom, std::string& octets)
+{
+    octets.clear();
+    std::error_code erreur;
+    if (std::filesystem::is_directory(std::filesystem::status(nom, erreur)))
+        return lecture::dossier;
+    errno = 0;
+    std::ifstream f(nom, std::ios::binary);
+    if (!f)
+        return errno == EACCES ? lecture::refusee : errno == ENOENT ? lecture::introuvable : lecture::echec;
+    char bloc[1 << 16];
+    while (f.read(bloc, sizeof bloc) || f.gcount() > 0)
+        octets.append(bloc, std::size_t(f.gcount()));
+    return f.bad() ? lecture::echec : lecture::reussie;
+}
+
+bool ecrit_fichier(const std::string& nom, const std::string& texte)
+{
+    std::ofstream f(nom, std::ios::binary | std::ios::trunc);
+    f.write(texte.data(), std::streamsize(texte.size()));
+    f.close();
+    return !f.fail();
+}
+
 const char* raison(lecture l)
 {
     switch (l) {

@@ -1,6 +1,7 @@
 // Reading a source file: CR LF pairs fold into LF as they are read, and a
 // regular file is scanned in blocks. quarn reads its source through these;
-// the tools read the whole text the same way before checking it.
+// the tools read the whole text the same way before checking it, and read
+// and write their other files here too.
 #ifndef MODELE_SOURCE_H
 #define MODELE_SOURCE_H
 
@@ -62,6 +63,13 @@ lecture lit_source(const std::string& nom, std::string& texte);
 
 // Why a file could not be read, in a tool's words ("fichier introuvable").
 const char* raison(lecture l);
+
+// Reads the file nom whole into octets, as it is (a machine file).
+lecture lit_octets(const std::string& nom, std::string& octets);
+
+// Writes texte to the file nom (a tool's -o); false when it could not be
+// written whole.
+bool ecrit_fichier(const std::string& nom, const std::string& texte);
 
 // The base name of a source named nom: everything from the first ".qn" on
 // is dropped, wherever it stands ("prog" and "prog.qn" are one source).

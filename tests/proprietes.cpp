@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "modele/analyse.h"
+#include "modele/desassemblage.h"
+#include "modele/listage.h"
 #include "modele/verification.h"
 
 namespace {
@@ -42,6 +44,55 @@ std::string accord_avec_quarn(const std::string& texte)
             ecart += std::string("\n  ") + (m.origine ? nom(*m.origine) : "?") + " at "
                      + std::to_string(m.debut_enonce) + ": " + m.texte;
     return ecart;
+}
+
+std::string liste_egale_machine(const std::string& texte)
+{
+    const assemblage a = assemble_texte(texte);
+    const verification v = verifie(texte);
+    if (a.probleme || v.erreurs > 0)
+        return "";  // no listing
+    const std::string listage = liste(texte, v);
+    std::string code;
+    std::size_t debut = 0;
+    for (std::size_t fin = listage.find('\n'); fin != std::string::npos && fin > debut;
+         debut = fin + 1, fin = listage.find('\n', debut)) {
+        // The bytes column: after "%6u  %-4s  ", eight characters wide.
+        const std::string octets = listage.substr(debut, fin - debut).substr(std::min<std::size_t>(14, fin - debut), 8);
+        for (std::size_t i = 0; i + 1 < octets.size() && octets[i] != ' '; i += 3)
+            code += char(std::stoi(octets.substr(i, 2), nullptr, 16));
+    }
+    if (code != a.machine.substr(4))
+        return "the listing's bytes differ from the machine file's code:\n" + listage;
+    return "";
+}
+
+std::string aller_retour(const std::string& machine)
+{
+    const desassemblage d = desassemble(machine);
+    if (!d.reussi)
+        return "a machine file of quarn's is refused: " + d.erreur;
+    const assemblage a = assemble_texte(d.source);
+    if (a.probleme)
+        return "quarn stops on the disassembly:\n" + d.source;
+    if (a.machine != machine)
+        return "the disassembly assembles into other bytes:\n" + d.source;
+    if (verifie(d.source).erreurs != 0)
+        return "the verifier finds errors in the disassembly:\n" + d.source;
+    if (desassemble(a.machine).source != d.source)
+        return "disassembling again gives another text";
+    return "";
+}
+
+std::string desassemblage_sur(const std::string& octets)
+{
+    const desassemblage d = desassemble(octets);
+    if (d.reussi)
+        return aller_retour(octets);
+    for (const char* debut : {"fichier trop court : ", "l'en-tete annonce ", "octet $", "instruction "})
+        if (d.erreur.rfind(debut, 0) == 0)
+            return "";
+    return "an unknown refusal: " + d.erreur;
 }
 
 namespace {

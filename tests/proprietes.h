@@ -13,6 +13,19 @@
 // the same statement.
 std::string accord_avec_quarn(const std::string& texte);
 
+// For a source quarn assembles: the bytes of the listing's rows, in order,
+// are the code of quarn's machine file.
+std::string liste_egale_machine(const std::string& texte);
+
+// For a machine file quarn wrote: its disassembly assembles back into it
+// byte for byte, checks without error, and disassembles again into the
+// same text.
+std::string aller_retour(const std::string& machine);
+
+// For any bytes: the disassembler either refuses them with one of its
+// messages, or gives a source that assembles back into them.
+std::string desassemblage_sur(const std::string& octets);
+
 // Random sources near the language: statements of every kind, in every
 // spelling, with the usual mistakes mixed in.
 std::string source_engendree(std::mt19937& alea);

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <random>
 
+#include "modele/analyse.h"
+#include "modele/desassemblage.h"
 #include "modele/verification.h"
 #include "tests/proprietes.h"
 
@@ -53,6 +55,48 @@ TEST(Verification, EnonceDesErreurs)
     EXPECT_EQ(v.messages[0].origine, probleme::etiquette_introuvable);
     EXPECT_EQ(v.messages[0].debut_enonce, 4);
     EXPECT_EQ(v.messages[0].position, 9);
+}
+
+}  // namespace
+
+namespace {
+
+// The listing and the disassembler against quarn's machine file.
+TEST(ListeEtDesassemblage, SurLesSourcesDuProjetEtEngendrees)
+{
+    std::mt19937 alea(13);
+    std::vector<std::string> textes = sources_du_projet();
+    for (int i = 0; i < 2000; ++i)
+        textes.push_back(source_engendree(alea));
+    int assembles = 0;
+    for (const std::string& texte : textes) {
+        ASSERT_EQ(liste_egale_machine(texte), "") << texte;
+        const assemblage a = assemble_texte(texte);
+        if (a.probleme)
+            continue;
+        ++assembles;
+        ASSERT_EQ(aller_retour(a.machine), "") << texte;
+    }
+    EXPECT_GT(assembles, 200);
+}
+
+// Any bytes: a refusal with a reason, or a source that gives them back.
+TEST(ListeEtDesassemblage, OctetsQuelconques)
+{
+    std::mt19937 alea(14);
+    int relus = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::string octets(std::size_t(std::uniform_int_distribution<int>(0, 40)(alea)), '\0');
+        for (char& c : octets)
+            c = char(std::uniform_int_distribution<int>(0, i % 2 ? 27 : 255)(alea));
+        if (octets.size() >= 2 && i % 3 != 0) {  // mostly a right length field
+            octets[0] = char(octets.size() >> 8);
+            octets[1] = char(octets.size() & 0xFF);
+        }
+        ASSERT_EQ(desassemblage_sur(octets), "");
+        relus += desassemble(octets).reussi;
+    }
+    EXPECT_GT(relus, 300);
 }
 
 }  // namespace

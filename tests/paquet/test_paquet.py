@@ -74,7 +74,7 @@ CAS = [
 ]
 
 # The companion programs, each with its manual page.
-PROGRAMMES = ["quarn-verifie"]
+PROGRAMMES = ["quarn-verifie", "quarn-liste", "quarn-desassemble"]
 
 SECTIONS = ["NOM", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FENÊTRE", "LANGAGE SOURCE",
             "FICHIERS", "MESSAGES", "CODE DE RETOUR", "EXEMPLE"]
@@ -226,6 +226,14 @@ class Paquet(unittest.TestCase):
                                  env=sans_affichage(), capture_output=True, timeout=60)
         self.assertEqual(verifie.returncode, 0)
         self.assertTrue(verifie.stdout.endswith(b"prog.qn : 0 erreur, 1 avertissement\n"))
+        liste = subprocess.run([str(self.racine / "usr/bin/quarn-liste"), "-o", "prog.lst", "prog"], cwd=dossier,
+                               env=sans_affichage(), capture_output=True, timeout=60)
+        self.assertEqual(liste.returncode, 0)
+        self.assertTrue((dossier / "prog.lst").read_bytes().startswith(b"     1  0000  01 2C     PUSHI 300\n"))
+        relu = subprocess.run([str(self.racine / "usr/bin/quarn-desassemble"),
+                               str(SOURCES / "tests/e2e/exemples/compte.bin")], capture_output=True, timeout=60)
+        self.assertEqual(relu.returncode, 0)
+        self.assertTrue(relu.stdout.startswith(b"ORG $"))
         for programme in PROGRAMMES:
             with self.subTest(page=programme), gzip.open(self.racine / ("usr/share/man/man1/%s.1.gz" % programme)) as f:
                 page = f.read()
