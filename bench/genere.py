@@ -22,8 +22,10 @@ such an ORG by a label at its place: a quarn address is then
 "label - start of its stretch + ORG value".
 
 Programs: n1000, n10000, n25000 (instruction lines; the last one fills
-65400 of the 65531 code bytes) and large (200000 lines, mostly comments and
-empty lines). Same seed, same files.
+65400 of the 65531 code bytes), large (200000 lines, mostly comments and
+empty lines) and commentaires, shaped like many real sources: 200000 lines,
+half of them comments of 20 to 60 characters of text, half empty, around
+4000 instructions. Same seed, same files.
 
 usage: genere.py FOLDER
 """
@@ -94,11 +96,13 @@ def tailles_instructions(alea, n, octets):
     return tailles
 
 
-def programme(alea, n_instructions, octets, lignes_remplissage):
+def programme(alea, n_instructions, octets, lignes_remplissage, part_commentaires=0.6, longueurs=(10, 70)):
     """The program as a list of items:
     ("org", Nombre) ("etiquette", name) ("instruction", entry, operand, spelling, comment)
     ("vide",) ("commentaire", text). An operand is None, a Nombre or a label name.
-    lignes_remplissage: mean number of comment and empty lines per instruction."""
+    lignes_remplissage: mean number of comment and empty lines per instruction;
+    part_commentaires: the share of comments among them; longueurs: the
+    range of a comment's text length."""
     tailles = tailles_instructions(alea, n_instructions, octets)
     # Label definitions first, so that references may go either way.
     etiquettes = []
@@ -123,8 +127,8 @@ def programme(alea, n_instructions, octets, lignes_remplissage):
     def remplissage():
         items = []
         while alea.random() < lignes_remplissage / (1 + lignes_remplissage):
-            if alea.random() < 0.6:
-                items.append(("commentaire", commentaire(alea, alea.randint(10, 70))))
+            if alea.random() < part_commentaires:
+                items.append(("commentaire", commentaire(alea, alea.randint(*longueurs))))
             else:
                 items.append(("vide",))
         return items
@@ -247,20 +251,22 @@ def ecrit_autre(items, syntaxe):
 
 
 PROGRAMMES = [
-    # name, instruction lines, code bytes, comment and empty lines per instruction
-    ("n1000", 1000, 2616, 0.3),
-    ("n10000", 10000, 26160, 0.3),
-    ("n25000", 25000, 65400, 0.3),
-    ("large", 19000, 49700, 9.5),
+    # name, instruction lines, code bytes, comment and empty lines per
+    # instruction, share of comments among them, length of a comment's text
+    ("n1000", 1000, 2616, 0.3, 0.6, (10, 70)),
+    ("n10000", 10000, 26160, 0.3, 0.6, (10, 70)),
+    ("n25000", 25000, 65400, 0.3, 0.6, (10, 70)),
+    ("large", 19000, 49700, 9.5, 0.6, (10, 70)),
+    ("commentaires", 4000, 10400, 49, 0.5, (20, 60)),
 ]
 
 
 def main():
     dossier = pathlib.Path(sys.argv[1])
     dossier.mkdir(parents=True, exist_ok=True)
-    for nom, n, octets, remplissage in PROGRAMMES:
+    for nom, n, octets, remplissage, part, longueurs in PROGRAMMES:
         alea = random.Random(nom)
-        items = programme(alea, n, octets, remplissage)
+        items = programme(alea, n, octets, remplissage, part, longueurs)
         (dossier / (nom + ".qn")).write_text(ecrit_quarn(items), encoding="ascii")
         (dossier / (nom + ".asm")).write_text(ecrit_autre(items, "nasm"), encoding="ascii")
         (dossier / (nom + ".s")).write_text(ecrit_autre(items, "as"), encoding="ascii")

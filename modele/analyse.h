@@ -25,7 +25,8 @@ std::unique_ptr<pile_tpen_fichier> parse(const std::string& fname);
 struct analyse_source {
     // The records read, without the statements in error; never null.
     std::unique_ptr<pile_tpen_fichier> programme;
-    // Where each record stands, in the order of the records.
+    // Where each entry of the program's lines stands (a run of empty lines
+    // has the place of its first), in their order.
     std::vector<pile_place> places;
     bool fin_atteinte = false;  // END was read
     pile_place place_fin;       // the statement of END, when it was read

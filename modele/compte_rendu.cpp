@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include "modele/source.h"
+
 namespace {
 
 // gcc's default colours.
@@ -75,25 +77,28 @@ bool couleurs_voulues(choix_couleur choix, int fd)
     return isatty(fd) != 0;
 }
 
-carte_lignes::carte_lignes(const std::string& texte) : texte_(texte)
+lieu carte_lignes::lieu_de(long position)
 {
-    debuts_.push_back(0);
-    for (std::size_t i = texte.find('\n'); i != std::string::npos; i = texte.find('\n', i + 1))
-        debuts_.push_back(long(i) + 1);
+    if (position < position_) {
+        position_ = 0;
+        ligne_ = 1;
+        debut_ligne_ = 0;
+    }
+    const char* const texte = texte_.data();
+    const char* const debut = texte + position_;
+    const char* const fin = texte + std::min<long>(position, long(texte_.size()));
+    const long sauts = long(compte_octets(debut, fin, '\n', '\n'));
+    if (sauts > 0) {
+        ligne_ += sauts;
+        debut_ligne_ = long(static_cast<const char*>(memrchr(debut, '\n', std::size_t(fin - debut))) - texte) + 1;
+    }
+    position_ = position;
+    return {ligne_, position - debut_ligne_ + 1};
 }
 
-lieu carte_lignes::lieu_de(long position) const
+std::string carte_lignes::ligne() const
 {
-    const auto apres = std::upper_bound(debuts_.begin(), debuts_.end(), position);
-    const long ligne = long(apres - debuts_.begin());
-    return {ligne, position - debuts_[std::size_t(ligne - 1)] + 1};
-}
-
-std::string carte_lignes::ligne(long n) const
-{
-    if (n < 1 || n > long(debuts_.size()))
-        return "";
-    const std::size_t debut = std::size_t(debuts_[std::size_t(n - 1)]);
+    const std::size_t debut = std::min(std::size_t(debut_ligne_), texte_.size());
     const std::size_t fin = texte_.find('\n', debut);
     return texte_.substr(debut, fin == std::string::npos ? std::string::npos : fin - debut);
 }
@@ -103,20 +108,22 @@ void ecrit_messages(std::ostream& os, const std::string& chemin, const std::stri
 {
     if (messages.empty())
         return;
-    const carte_lignes carte(texte);
+    carte_lignes carte(texte);
     auto teinte = [couleur](const char* c) { return couleur ? c : ""; };
     // One write for the whole file: thousands of messages through the
     // stream's operators would cost more than the check itself.
     std::string sortie;
+    sortie.reserve(messages.size() * 200);
     for (const message& m : messages) {
         const lieu ici = carte.lieu_de(m.position);
         const apparence a = apparence_de(m.niveau);
-        sortie.append(teinte(gras)).append(chemin).append(1, ':').append(std::to_string(ici.ligne)).append(1, ':');
+        const std::string numero = std::to_string(ici.ligne);
+        sortie.append(teinte(gras)).append(chemin).append(1, ':').append(numero).append(1, ':');
         sortie.append(std::to_string(ici.colonne)).append(1, ':').append(teinte(normal)).append(1, ' ');
         sortie.append(teinte(a.couleur)).append(a.nom).append(teinte(normal)).append(1, ' ');
         sortie.append(m.texte).append(1, '\n');
 
-        const std::string source = carte.ligne(ici.ligne);
+        const std::string source = carte.ligne();
         if (source.empty())
             continue;
         // The underline stays on the caret's line.
@@ -125,28 +132,33 @@ void ecrit_messages(std::ostream& os, const std::string& chemin, const std::stri
         const long debut = std::clamp(m.debut - debut_ligne, 0L, longueur);
         const long fin = std::clamp(m.fin - debut_ligne, debut, longueur);
         const long caret = ici.colonne - 1;
-        const std::string numero = std::to_string(ici.ligne);
-        const std::string marge(std::max<std::size_t>(4, numero.size()) - numero.size(), ' ');
-        const std::string vide(std::max<std::size_t>(4, numero.size()), ' ');
+        const std::size_t largeur = std::max<std::size_t>(4, numero.size());
 
-        std::string ligne_source, ligne_caret;
-        for (long i = 0; i < longueur; ++i) {
-            const char c = visible(source[std::size_t(i)]);
-            if (i == debut && fin > debut)
-                ligne_source += teinte(vert);
-            ligne_source += c;
-            if (i + 1 == fin && fin > debut)
-                ligne_source += teinte(normal);
+        // The source line, its underlined part coloured.
+        sortie.append(largeur - numero.size(), ' ').append(numero).append(" | ");
+        const std::size_t depart = sortie.size();
+        sortie.append(source);
+        for (std::size_t i = depart; i < sortie.size(); ++i)
+            sortie[i] = visible(sortie[i]);
+        if (couleur && fin > debut) {
+            sortie.insert(depart + std::size_t(fin), normal);
+            sortie.insert(depart + std::size_t(debut), vert);
         }
-        for (long i = 0; i < std::max(fin, caret + 1); ++i) {
-            const char c = i < longueur ? source[std::size_t(i)] : ' ';
-            if (i == std::min(debut, caret))
-                ligne_caret += teinte(vert);
-            ligne_caret += i == caret ? '^' : (i >= debut && i < fin) ? '~' : c == '\t' ? '\t' : ' ';
-        }
-        ligne_caret += teinte(normal);
-        sortie.append(marge).append(numero).append(" | ").append(ligne_source).append(1, '\n');
-        sortie.append(vide).append(" | ").append(ligne_caret).append(1, '\n');
+        sortie.append(1, '\n');
+
+        // The caret line: blanks (tabs where the source has them), then
+        // the caret and the underline.
+        sortie.append(largeur, ' ').append(" | ");
+        const long premier = std::min(debut, caret);
+        auto blanc = [&source, longueur](long i) {
+            return i < longueur && source[std::size_t(i)] == '\t' ? '\t' : ' ';
+        };
+        for (long i = 0; i < premier; ++i)
+            sortie.append(1, blanc(i));
+        sortie.append(teinte(vert));
+        for (long i = premier; i < std::max(fin, caret + 1); ++i)
+            sortie.append(1, i == caret ? '^' : (i >= debut && i < fin) ? '~' : blanc(i));
+        sortie.append(teinte(normal)).append(1, '\n');
     }
     os.write(sortie.data(), std::streamsize(sortie.size()));
 }

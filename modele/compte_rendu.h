@@ -29,17 +29,23 @@ struct lieu {
     long colonne;
 };
 
-// The line starts of a text, to turn offsets into places.
+// Turns offsets of a text into lines and columns. Messages come in the
+// order of the text, but for a few notes: it reads on from the last offset
+// asked for, and starts again from the top only when asked for an earlier
+// one.
 class carte_lignes {
 public:
-    explicit carte_lignes(const std::string& texte);
-    lieu lieu_de(long position) const;
-    // The text of line n (from 1), without its line feed.
-    std::string ligne(long n) const;
+    explicit carte_lignes(const std::string& texte) : texte_(texte) {}
+    lieu lieu_de(long position);
+    // The text of the line of the last offset asked for, without its line
+    // feed.
+    std::string ligne() const;
 
 private:
     const std::string& texte_;
-    std::vector<long> debuts_;
+    long position_ = 0;     // the last offset asked for
+    long ligne_ = 1;        // its line
+    long debut_ligne_ = 0;  // the first character of that line
 };
 
 // Writes every message of a source read from chemin, in order.

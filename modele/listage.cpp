@@ -39,58 +39,73 @@ std::string octets(const pile_tpe_ligne& l)
     return texte;
 }
 
-// The text of the statement that starts at debut: up to its tab or line
-// feed.
-std::string texte_enonce(const std::string& texte, long debut)
-{
-    const std::size_t fin = texte.find_first_of("\t\n", std::size_t(debut));
-    return texte.substr(std::size_t(debut), fin == std::string::npos ? std::string::npos : fin - std::size_t(debut));
-}
-
 }  // namespace
 
 std::string liste(const std::string& texte, const verification& v)
 {
     std::string sortie;
-    const pile_lignes& lignes = v.analyse.programme->lignes();
-    std::vector<long> ligne_etiquette(v.etiquettes.size());
-    long enonce = 0;
-    for (const pile_tpe_ligne& l : lignes) {
-        const pile_place& p = v.analyse.places[std::size_t(enonce)];
-        const std::uint32_t pc = v.adresses[std::size_t(enonce)];
-        const std::string source = texte_enonce(texte, p.debut);
-        switch (l.tpe_ordre()) {
-        case LIGNE_INSTRUCTION:
-            ligne(sortie, p.ligne, adresse(pc), octets(l), source);
-            break;
-        case LIGNE_DIRECTIVE:
-            ligne(sortie, p.ligne, adresse(std::uint32_t(l.adresse_binaire())), "", source);
-            break;
-        case LIGNE_ETIQUETTE:
-            ligne(sortie, p.ligne, adresse(pc), "", source);
-            break;
-        default:
-            ligne(sortie, p.ligne, "", "", source);
-            break;
+    // The statements are the pieces of the text between tabs and line
+    // feeds, in the order of the records (a comment holds neither), up to
+    // END: each record takes the next piece, with its line.
+    std::size_t debut = 0;
+    long numero = 1;
+    auto enonce_suivant = [&](std::string& piece) {
+        const std::size_t fin = std::min(texte.find_first_of("\t\n", debut), texte.size());
+        piece.assign(texte, debut, fin - debut);
+        const long ligne = numero;
+        if (fin < texte.size() && texte[fin] == '\n')
+            ++numero;
+        debut = fin + 1;
+        return ligne;
+    };
+    std::string piece;
+    std::vector<long> ligne_entree;  // the line of each entry's first record
+    ligne_entree.reserve(v.adresses.size());
+    std::size_t entree = 0;
+    for (const pile_lignes::entree& e : v.analyse.programme->lignes().entrees()) {
+        const pile_tpe_ligne& l = e.ligne;
+        const std::uint32_t pc = v.adresses[entree++];
+        for (int k = 0; k < e.repetitions; ++k) {
+            const long ligne_source = enonce_suivant(piece);
+            if (k == 0)
+                ligne_entree.push_back(ligne_source);
+            switch (l.tpe_ordre()) {
+            case LIGNE_INSTRUCTION:
+                ligne(sortie, ligne_source, adresse(pc), octets(l), piece);
+                break;
+            case LIGNE_DIRECTIVE:
+                ligne(sortie, ligne_source, adresse(std::uint32_t(l.adresse_binaire())), "", piece);
+                break;
+            case LIGNE_ETIQUETTE:
+                ligne(sortie, ligne_source, adresse(pc), "", piece);
+                break;
+            default:
+                ligne(sortie, ligne_source, "", "", piece);
+                break;
+            }
         }
-        ++enonce;
     }
-    if (v.analyse.fin_atteinte)
-        ligne(sortie, v.analyse.place_fin.ligne, "", "", texte_enonce(texte, v.analyse.place_fin.debut));
+    if (v.analyse.fin_atteinte) {
+        const long ligne_source = enonce_suivant(piece);
+        ligne(sortie, ligne_source, "", "", piece);
+    }
 
     sortie += "\nEtiquettes :\n";
-    std::vector<const etiquette_definie*> tri;
-    for (const etiquette_definie& e : v.etiquettes)
-        tri.push_back(&e);
-    std::sort(tri.begin(), tri.end(), [](const etiquette_definie* a, const etiquette_definie* b) {
-        const std::uint32_t x = a->adresse & 0xFFFF, y = b->adresse & 0xFFFF;
-        return x != y ? x < y : a->nom < b->nom;
+    std::vector<std::size_t> tri(v.etiquettes.size());
+    for (std::size_t i = 0; i < tri.size(); ++i)
+        tri[i] = i;
+    std::sort(tri.begin(), tri.end(), [&v](std::size_t a, std::size_t b) {
+        const etiquette_definie& x = v.etiquettes[a];
+        const etiquette_definie& y = v.etiquettes[b];
+        const std::uint32_t ax = x.adresse & 0xFFFF, ay = y.adresse & 0xFFFF;
+        return ax != ay ? ax < ay : x.nom < y.nom;
     });
-    for (const etiquette_definie* e : tri) {
+    for (const std::size_t i : tri) {
+        const etiquette_definie& e = v.etiquettes[i];
         char rangee[64];
-        std::snprintf(rangee, sizeof rangee, "  $%04X  %5u  %6d  %5d", e->adresse & 0xFFFF, e->adresse & 0xFFFF,
-                      v.analyse.places[std::size_t(e->enonce)].ligne, e->utilisations);
-        sortie += e->nom.size() >= 16 ? e->nom : e->nom + std::string(16 - e->nom.size(), ' ');
+        std::snprintf(rangee, sizeof rangee, "  $%04X  %5u  %6ld  %5d", e.adresse & 0xFFFF, e.adresse & 0xFFFF,
+                      ligne_entree[std::size_t(e.entree)], e.utilisations);
+        sortie += e.nom.size() >= 16 ? e.nom : e.nom + std::string(16 - e.nom.size(), ' ');
         sortie += rangee;
         sortie += '\n';
     }

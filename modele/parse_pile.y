@@ -64,13 +64,23 @@ public:
     pileFlexLexer* plexer = nullptr;           // set by the caller
     pile_tpen_fichier* pmodule_parse = nullptr;  // the result
 
-    // When set, one place per record, in the order of the records.
+    // When set, one place per entry of the list of lines (a run of empty
+    // lines has the place of its first), in their order.
     std::vector<pile_place>* places = nullptr;
 
     // The parse's own storage, which the semantic values point into.
     pile_lignes lignes;
     pile_tpe_ligne ligne{0, 0, 0, ""};
+    int ligne_vide = 0;  // the counter of an empty line (no record of its own)
+    pile_place place_ligne;  // the place of the line being added
     std::string operande;
+
+    // The trace waiting to reach parse_os: whole lines, written out in
+    // large blocks when the buffer fills, before every report and at the
+    // end of the parse.
+    char trace_tampon[1 << 16];
+    std::size_t trace_taille = 0;
+    void vide_trace();
 
     // The statement being read, and the last one ended by a line end.
     pile_place enonce;
@@ -110,6 +120,7 @@ void pile_signale(diagnostic d);
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <sstream>
 #include <utility>
 
 #include "modele/lex_pile.h"
@@ -124,38 +135,138 @@ namespace {
 
 rapporteur* rapport_courant = nullptr;
 
-void trace(int law, int sublaw, const char* explication)
+// The trace lines of fixed text, prepared once in the log's format, each
+// in a slot of fixed size that is copied whole: the copy is then a few
+// moves, and only the line's own length counts.
+constexpr std::size_t case_trace = 48;
+struct ligne_preparee {
+    char texte[case_trace] = {};
+    std::size_t longueur = 0;
+};
+
+ligne_preparee prepare(int law, int sublaw, const char* explication)
 {
-    pile_debuger_law(law, sublaw, explication, ppile_parser->explain_param,
-                     *ppile_parser->parse_os);
+    std::ostringstream ligne;
+    pile_debuger_law(law, sublaw, explication, 1, ligne);
+    ligne_preparee l;
+    l.longueur = std::min(ligne.str().size(), case_trace);
+    std::memcpy(l.texte, ligne.str().data(), l.longueur);
+    return l;
 }
 
-// "instruction " and the mnemonic, for each instruction code.
-const std::array<std::string, jeu_instructions.size()> textes_instruction = [] {
-    std::array<std::string, jeu_instructions.size()> textes;
+enum loi {
+    FIN_DU_PROGRAMME, LISTE_VIDE, AJOUTE_LIGNE, LIGNE_D_INSTRUCTION, LIGNE_DE_DIRECTIVE,
+    LIGNE_D_ETIQUETTE, LIGNE_VIDE_AJOUTEE, AUCUNE_ADRESSE, ADRESSAGE_DIRECT, ADRESSE_ETIQUETTE, DIRECTIVE_ORG_LUE,
+    NOMBRE_DE_LOIS
+};
+
+// An empty line's two steps always come together (its line, then its
+// addition to the list, which follows at once): one write for both.
+ligne_preparee deux_lignes(const ligne_preparee& a, const ligne_preparee& b)
+{
+    ligne_preparee l = a;
+    std::memcpy(l.texte + a.longueur, b.texte, b.longueur);
+    l.longueur += b.longueur;
+    return l;
+}
+
+const std::array<ligne_preparee, NOMBRE_DE_LOIS> lignes_fixes = {
+    prepare(0, 1, "parsing termine"),
+    prepare(1, 1, "generation liste vide ligne"),
+    prepare(1, 2, "ajoute ligne liste"),
+    prepare(2, 1, "instruction"),
+    prepare(2, 2, "directive"),
+    prepare(2, 4, "ETIQUETTE"),
+    deux_lignes(prepare(2, 5, "LIGNE VIDE"), prepare(1, 2, "ajoute ligne liste")),
+    prepare(3, 1, "aucune adresse"),
+    prepare(3, 2, "adressage direct"),
+    prepare(3, 3, "etiquette"),
+    prepare(5, 1, "directive ORG"),
+};
+
+// "instruction " and the mnemonic, for each instruction code, with the
+// sublaw of its rule.
+const std::array<ligne_preparee, jeu_instructions.size()> lignes_instruction = [] {
+    const int sous_lois[jeu_instructions.size()] = {1, 3, 2, 4, 5, 6, 7, 8, 9, 10, 10, 11, 11, 12,
+                                                    12, 17, 12, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
+    std::array<ligne_preparee, jeu_instructions.size()> lignes;
     for (const pile_instruction& i : jeu_instructions)
-        textes[std::size_t(i.code)] = std::string("instruction ") + i.mnemonique;
-    return textes;
+        lignes[std::size_t(i.code)] = prepare(4, sous_lois[i.code], (std::string("instruction ") + i.mnemonique).c_str());
+    return lignes;
 }();
 
-int instruction_lue(int code, int sublaw)
+void ecrit_trace(const ligne_preparee& l)
 {
-    trace(4, sublaw, textes_instruction[std::size_t(code)].c_str());
+    class_pile_parser& p = *ppile_parser;
+    // Without a trace the buffer stays empty: nothing is ever written out.
+    if (p.trace_taille > sizeof p.trace_tampon - case_trace)
+        p.vide_trace();
+    std::memcpy(p.trace_tampon + p.trace_taille, l.texte, case_trace);
+    p.trace_taille += l.longueur * std::size_t(p.explain_param != 0);
+}
+
+void trace(loi l)
+{
+    ecrit_trace(lignes_fixes[l]);
+}
+
+// "6 --> " or "7 --> " and the text of a number or a label.
+void trace_texte(int law, const std::string& texte)
+{
+    class_pile_parser& p = *ppile_parser;
+    if (!p.explain_param)
+        return;
+    const std::size_t longueur = 6 + texte.size() + 1;
+    if (p.trace_taille + longueur > sizeof p.trace_tampon)
+        p.vide_trace();
+    if (longueur > sizeof p.trace_tampon) {  // a token of thousands of characters
+        pile_debuger_law(law, 1, texte.c_str(), 1, *p.parse_os);
+        return;
+    }
+    char* fin = p.trace_tampon + p.trace_taille;
+    std::memcpy(fin, law == 6 ? "6 --> " : "7 --> ", 6);
+    std::memcpy(fin + 6, texte.data(), texte.size());
+    fin[6 + texte.size()] = '\n';
+    p.trace_taille += longueur;
+}
+
+int instruction_lue(int code)
+{
+    ecrit_trace(lignes_instruction[std::size_t(code)]);
     return code;
 }
 
-// The record of the line just ended by its line end token.
+// The record of the line just ended by its line end token. An empty line,
+// the commonest, gets no record of its own (ligne_vide): the list adds it
+// by its counter, and the value is null.
 pile_tpe_ligne* nouvelle_ligne(int tpe_ordre, int inst, const std::string* adresse)
 {
     class_pile_parser& p = *ppile_parser;
-    p.ligne = pile_tpe_ligne(p.numero_ligne(), tpe_ordre, inst, *adresse);
     if (p.places != nullptr) {
-        pile_place place = p.enonce_lu;
-        if (tpe_ordre == LIGNE_ETIQUETTE || tpe_ordre == LIGNE_COMMENTAIRE)
-            place.operande = -1;
-        p.places->push_back(place);
+        p.place_ligne = p.enonce_lu;
+        if (tpe_ordre == LIGNE_ETIQUETTE)
+            p.place_ligne.operande = -1;
     }
+    p.ligne = pile_tpe_ligne(p.numero_ligne(), tpe_ordre, inst, *adresse);
     return &p.ligne;
+}
+
+pile_tpe_ligne* ligne_vide()
+{
+    class_pile_parser& p = *ppile_parser;
+    if (p.places != nullptr)
+        p.place_ligne = p.enonce_lu;
+    p.ligne_vide = pilelineno;
+    return nullptr;
+}
+
+// The line just read joins the list; a new entry gets its place.
+void ajoute(pile_lignes* lignes, pile_tpe_ligne* ligne)
+{
+    class_pile_parser& p = *ppile_parser;
+    const bool nouvelle = ligne != nullptr ? lignes->push_back(std::move(*ligne)) : lignes->ajoute_vide(p.ligne_vide);
+    if (nouvelle && p.places != nullptr)
+        p.places->push_back(p.place_ligne);
 }
 
 // The text of the token just read, a number or a label, as the operand.
@@ -232,7 +343,7 @@ std::string* sans_operande()
 entry
     : programme TOKEN_END
         {
-            trace(0, 1, "parsing termine");
+            trace(FIN_DU_PROGRAMME);
             ppile_parser->apres_fin = pileposition.fin_jeton;
             ppile_parser->pmodule_parse = new pile_tpen_fichier(std::move(*$1));
             YYACCEPT;
@@ -242,11 +353,17 @@ entry
 programme
     : %empty
         {
-            trace(1, 1, "generation liste vide ligne");
+            trace(LISTE_VIDE);
             ppile_parser->lignes.clear();
             $$ = &ppile_parser->lignes;
         }
-    | programme ligne   { trace(1, 2, "ajoute ligne liste"); $1->push_back(std::move(*$2)); $$ = $1; }
+    | programme ligne
+        {
+            if ($2 != nullptr)
+                trace(AJOUTE_LIGNE);  // an empty line's is traced with its line
+            ajoute($1, $2);
+            $$ = $1;
+        }
     | programme error TOKEN_NOUVLIGNE
         {
             // The statement in error is dropped; the next one is read afresh.
@@ -257,62 +374,62 @@ programme
 
 ligne
     : instruction adresse TOKEN_NOUVLIGNE
-        { trace(2, 1, "instruction"); $$ = nouvelle_ligne(LIGNE_INSTRUCTION, $1, $2); }
+        { trace(LIGNE_D_INSTRUCTION); $$ = nouvelle_ligne(LIGNE_INSTRUCTION, $1, $2); }
     | directive adresse TOKEN_NOUVLIGNE
-        { trace(2, 2, "directive"); $$ = nouvelle_ligne(LIGNE_DIRECTIVE, $1, $2); }
+        { trace(LIGNE_DE_DIRECTIVE); $$ = nouvelle_ligne(LIGNE_DIRECTIVE, $1, $2); }
     | etiquette TOKEN_NOUVLIGNE
-        { trace(2, 4, "ETIQUETTE"); $$ = nouvelle_ligne(LIGNE_ETIQUETTE, 3, $1); }
+        { trace(LIGNE_D_ETIQUETTE); $$ = nouvelle_ligne(LIGNE_ETIQUETTE, 3, $1); }
     | TOKEN_NOUVLIGNE
-        { trace(2, 5, "LIGNE VIDE"); $$ = nouvelle_ligne(LIGNE_COMMENTAIRE, 2, sans_operande()); }
+        { trace(LIGNE_VIDE_AJOUTEE); $$ = ligne_vide(); }
     ;
 
 adresse
-    : %empty      { trace(3, 1, "aucune adresse"); $$ = sans_operande(); }
-    | valeur      { trace(3, 2, "adressage direct"); $$ = $1; }
-    | etiquette   { trace(3, 3, "etiquette"); $$ = $1; }
+    : %empty      { trace(AUCUNE_ADRESSE); $$ = sans_operande(); }
+    | valeur      { trace(ADRESSAGE_DIRECT); $$ = $1; }
+    | etiquette   { trace(ADRESSE_ETIQUETTE); $$ = $1; }
     ;
 
 instruction
-    : TOKEN_PUSH  { $$ = instruction_lue(0, 1); }
-    | TOKEN_POP   { $$ = instruction_lue(2, 2); }
-    | TOKEN_PUSHI { $$ = instruction_lue(1, 3); }
-    | TOKEN_DUP   { $$ = instruction_lue(3, 4); }
-    | TOKEN_SWAP  { $$ = instruction_lue(4, 5); }
-    | TOKEN_DROP  { $$ = instruction_lue(5, 6); }
-    | TOKEN_OVER  { $$ = instruction_lue(6, 7); }
-    | TOKEN_ROLL  { $$ = instruction_lue(7, 8); }
-    | TOKEN_ADD   { $$ = instruction_lue(8, 9); }
-    | TOKEN_SUB   { $$ = instruction_lue(9, 10); }
-    | TOKEN_NEG   { $$ = instruction_lue(10, 10); }
-    | TOKEN_MULT  { $$ = instruction_lue(11, 11); }
-    | TOKEN_CMP   { $$ = instruction_lue(12, 11); }
-    | TOKEN_AND   { $$ = instruction_lue(13, 12); }
-    | TOKEN_OR    { $$ = instruction_lue(14, 12); }
-    | TOKEN_XOR   { $$ = instruction_lue(15, 17); }
-    | TOKEN_NOT   { $$ = instruction_lue(16, 12); }
-    | TOKEN_ASR   { $$ = instruction_lue(17, 19); }
-    | TOKEN_LSR   { $$ = instruction_lue(18, 20); }
-    | TOKEN_LSL   { $$ = instruction_lue(19, 21); }
-    | TOKEN_BEQZ  { $$ = instruction_lue(20, 22); }
-    | TOKEN_BNEZ  { $$ = instruction_lue(21, 23); }
-    | TOKEN_BLTZ  { $$ = instruction_lue(22, 24); }
-    | TOKEN_BGEZ  { $$ = instruction_lue(23, 25); }
-    | TOKEN_BC    { $$ = instruction_lue(24, 26); }
-    | TOKEN_BNC   { $$ = instruction_lue(25, 27); }
-    | TOKEN_BT    { $$ = instruction_lue(26, 28); }
-    | TOKEN_NOP   { $$ = instruction_lue(27, 29); }
+    : TOKEN_PUSH  { $$ = instruction_lue(0); }
+    | TOKEN_POP   { $$ = instruction_lue(2); }
+    | TOKEN_PUSHI { $$ = instruction_lue(1); }
+    | TOKEN_DUP   { $$ = instruction_lue(3); }
+    | TOKEN_SWAP  { $$ = instruction_lue(4); }
+    | TOKEN_DROP  { $$ = instruction_lue(5); }
+    | TOKEN_OVER  { $$ = instruction_lue(6); }
+    | TOKEN_ROLL  { $$ = instruction_lue(7); }
+    | TOKEN_ADD   { $$ = instruction_lue(8); }
+    | TOKEN_SUB   { $$ = instruction_lue(9); }
+    | TOKEN_NEG   { $$ = instruction_lue(10); }
+    | TOKEN_MULT  { $$ = instruction_lue(11); }
+    | TOKEN_CMP   { $$ = instruction_lue(12); }
+    | TOKEN_AND   { $$ = instruction_lue(13); }
+    | TOKEN_OR    { $$ = instruction_lue(14); }
+    | TOKEN_XOR   { $$ = instruction_lue(15); }
+    | TOKEN_NOT   { $$ = instruction_lue(16); }
+    | TOKEN_ASR   { $$ = instruction_lue(17); }
+    | TOKEN_LSR   { $$ = instruction_lue(18); }
+    | TOKEN_LSL   { $$ = instruction_lue(19); }
+    | TOKEN_BEQZ  { $$ = instruction_lue(20); }
+    | TOKEN_BNEZ  { $$ = instruction_lue(21); }
+    | TOKEN_BLTZ  { $$ = instruction_lue(22); }
+    | TOKEN_BGEZ  { $$ = instruction_lue(23); }
+    | TOKEN_BC    { $$ = instruction_lue(24); }
+    | TOKEN_BNC   { $$ = instruction_lue(25); }
+    | TOKEN_BT    { $$ = instruction_lue(26); }
+    | TOKEN_NOP   { $$ = instruction_lue(27); }
     ;
 
 directive
-    : TOKEN_ORG         { trace(5, 1, "directive ORG"); $$ = DIRECTIVE_ORG; }
+    : TOKEN_ORG         { trace(DIRECTIVE_ORG_LUE); $$ = DIRECTIVE_ORG; }
     ;
 
 valeur
-    : TOKEN_NOMBRE      { $$ = texte_lu(); trace(6, 1, $$->c_str()); }
+    : TOKEN_NOMBRE      { $$ = texte_lu(); trace_texte(6, *$$); }
     ;
 
 etiquette
-    : TOKEN_ETIQUETTE   { $$ = texte_lu(); trace(7, 1, $$->c_str()); }
+    : TOKEN_ETIQUETTE   { $$ = texte_lu(); trace_texte(7, *$$); }
     ;
 
 %%
@@ -343,8 +460,20 @@ int class_pile_parser::parse(std::ostream& f)
 {
     explain_param = 1;
     parse_os = &f;
+    trace_taille = 0;
     parse_en_cours en_cours(this);
-    return pileparse();
+    const int resultat = pileparse();
+    vide_trace();
+    return resultat;
+}
+
+void class_pile_parser::vide_trace()
+{
+    if (parse_os == nullptr)
+        return;
+    parse_os->write(trace_tampon, std::streamsize(trace_taille));
+    trace_taille = 0;
+    parse_os->flush();
 }
 
 int class_pile_parser::parse_sans_trace()
@@ -365,6 +494,8 @@ int pilelex()
     class_pile_parser& p = *ppile_parser;
     const int jeton = p.plexer->yylex();
     p.dernier_jeton = jeton;
+    if (p.places == nullptr)
+        return jeton;  // quarn's own run: only the tools place statements
     if (jeton == TOKEN_NOUVLIGNE) {
         // The statement ends here; the next one starts past the tab or the
         // line feed, on the line the counter now gives.
@@ -419,8 +550,7 @@ void pile_signale(diagnostic d)
     if (ppile_parser != nullptr) {
         if (d.debut_enonce < 0)
             d.debut_enonce = ppile_parser->enonce.debut;
-        if (ppile_parser->parse_os != nullptr)
-            ppile_parser->parse_os->flush();
+        ppile_parser->vide_trace();
     }
     (rapport_courant != nullptr ? *rapport_courant : rapport_quarn()).signale(d);
 }

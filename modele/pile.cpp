@@ -1,7 +1,9 @@
 #include "modele/pile.h"
 
+#include <algorithm>
 #include <iostream>
 #include <unordered_map>
+#include <utility>
 
 #include "util/Stringpp.h"
 #include "util/list.h"
@@ -28,15 +30,20 @@ int pile_tpe_ligne::adresse_est_etiquette() const
 
 int pile_tpe_ligne::adresse_binaire() const
 {
-    if (internal_adresse.empty())
+    return valeur_operande(internal_adresse);
+}
+
+std::int32_t valeur_operande(const std::string& texte)
+{
+    if (texte.empty())
         return 0;  // a missing operand counts as 0 everywhere
-    switch (internal_adresse[0]) {
+    switch (texte[0]) {
     case '$':
-        return static_cast<std::int32_t>(Stouhex(internal_adresse.substr(1)));
+        return static_cast<std::int32_t>(Stouhex(texte.substr(1)));
     case '%':
-        return static_cast<std::int32_t>(Stoubin(internal_adresse.substr(1)));
+        return static_cast<std::int32_t>(Stoubin(texte.substr(1)));
     default:
-        return Stol(internal_adresse);
+        return Stol(texte);
     }
 }
 
@@ -59,11 +66,80 @@ std::ostream& operator<<(std::ostream& os, const pile_tpe_ligne& l)
               << " INST:" << l.internal_inst << " ADRESSE:" << l.internal_adresse << " ";
 }
 
+// ----------------------------------------------------------- the lines
+
+const pile_tpe_ligne& pile_lignes::const_iterator::operator*() const
+{
+    if (rang_ == 0)
+        return entree_->ligne;
+    courant_.internal_num_ligne = entree_->ligne.internal_num_ligne + rang_;
+    return courant_;
+}
+
+pile_lignes::const_iterator& pile_lignes::const_iterator::operator++()
+{
+    if (++rang_ == entree_->repetitions) {
+        ++entree_;
+        rang_ = 0;
+    }
+    return *this;
+}
+
+bool pile_lignes::prolonge(const pile_tpe_ligne& ligne)
+{
+    if (ligne.tpe_ordre() == LIGNE_COMMENTAIRE && ligne.inst() == 2 && ligne.internal_adresse.empty()) {
+        ajoute_vide(ligne.num_ligne());
+        return true;
+    }
+    ++taille_;
+    suite_ = pas_de_suite;
+    return false;
+}
+
+bool pile_lignes::push_back(const pile_tpe_ligne& ligne)
+{
+    const std::size_t avant = entrees_.size();
+    if (!prolonge(ligne))
+        entrees_.push_back({ligne, 1});
+    return entrees_.size() > avant;
+}
+
+bool pile_lignes::push_back(pile_tpe_ligne&& ligne)
+{
+    const std::size_t avant = entrees_.size();
+    if (!prolonge(ligne))
+        entrees_.push_back({std::move(ligne), 1});
+    return entrees_.size() > avant;
+}
+
+long pile_lignes::entree_de(long enonce) const
+{
+    long debut = 0;
+    for (std::size_t e = 0; e < entrees_.size(); ++e) {
+        debut += entrees_[e].repetitions;
+        if (enonce < debut)
+            return long(e);
+    }
+    return -1;
+}
+
+bool operator==(const pile_lignes& a, const pile_lignes& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
 // ---------------------------------------------------------- the program
 
-pile_tpen_fichier::pile_tpen_fichier(const std::list<pile_tpe_ligne>& lignes)
-    : pc(0), internal_sequence(lignes.begin(), lignes.end())
+pile_tpen_fichier::pile_tpen_fichier(const std::list<pile_tpe_ligne>& lignes) : pc(0)
 {
+    sequence(lignes);
+}
+
+void pile_tpen_fichier::sequence(const std::list<pile_tpe_ligne>& lignes)
+{
+    internal_sequence.clear();
+    for (const pile_tpe_ligne& l : lignes)
+        internal_sequence.push_back(l);
 }
 
 pile_tpen_fichier::pile_tpen_fichier(pile_lignes&& lignes)
@@ -140,8 +216,9 @@ void pile_tpen_fichier::replace(rapporteur& rapport)
     };
     std::unordered_map<std::string, definition> etiquettes;
     pc = 0;
-    long enonce = 0;
-    for (const pile_tpe_ligne& l : internal_sequence) {
+    long enonce = 0;  // the record, counted over the runs spread out
+    for (const pile_lignes::entree& e : internal_sequence.entrees()) {
+        const pile_tpe_ligne& l = e.ligne;
         switch (l.tpe_ordre()) {
         case LIGNE_INSTRUCTION:
             avance(pc, internal_taille_inst[std::size_t(l.inst())]);
@@ -162,14 +239,15 @@ void pile_tpen_fichier::replace(rapporteur& rapport)
             break;
         }
         }
-        ++enonce;
+        enonce += e.repetitions;
     }
 
     // Pass 2: label operands become numbers. Number operands stay as written.
     pc = 0;
-    enonce = -1;
-    for (pile_tpe_ligne& l : internal_sequence) {
-        ++enonce;
+    enonce = 0;
+    for (pile_lignes::entree& e : internal_sequence.entrees()) {
+        pile_tpe_ligne& l = e.ligne;
+        const long ici = std::exchange(enonce, enonce + e.repetitions);
         const int pc_origine = pc;
         if (l.tpe_ordre() == LIGNE_DIRECTIVE) {
             applique_directive(l, pc, "WARNING: directive inconnue a la ligne ");
@@ -185,7 +263,7 @@ void pile_tpen_fichier::replace(rapporteur& rapport)
         if (trouvee == etiquettes.end()) {
             diagnostic d(probleme::etiquette_introuvable);
             d.ligne = l.num_ligne() - 1;
-            d.enonce = enonce;
+            d.enonce = ici;
             d.texte = l.adresse();
             rapport.signale(d);
             continue;
@@ -204,16 +282,17 @@ bool pile_tpen_fichier::controle_taille() const
 bool pile_tpen_fichier::controle_taille(rapporteur& rapport) const
 {
     unsigned long longueur = 4;
-    long enonce = -1;
-    for (const pile_tpe_ligne& l : internal_sequence) {
-        ++enonce;
+    long enonce = 0;
+    for (const pile_lignes::entree& e : internal_sequence.entrees()) {
+        const pile_tpe_ligne& l = e.ligne;
+        const long ici = std::exchange(enonce, enonce + e.repetitions);
         if (l.tpe_ordre() != LIGNE_INSTRUCTION)
             continue;
         longueur += unsigned(internal_taille_inst[std::size_t(l.inst())]);
         if (longueur > longueur_fichier_max) {
             diagnostic d(probleme::programme_trop_long);
             d.ligne = l.num_ligne() - 1;
-            d.enonce = enonce;
+            d.enonce = ici;
             rapport.signale(d);
             return false;
         }
@@ -252,7 +331,8 @@ std::string pile_tpen_fichier::image_machine(int* base)
         if (base != nullptr)
             *base = pc;
     };
-    for (const pile_tpe_ligne& l : internal_sequence) {
+    for (const pile_lignes::entree& e : internal_sequence.entrees()) {
+        const pile_tpe_ligne& l = e.ligne;
         if (l.tpe_ordre() == LIGNE_DIRECTIVE) {
             applique_directive(l, pc, "directive inconnue a la ligne ");
             continue;

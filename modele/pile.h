@@ -12,10 +12,14 @@
 
 #include <array>
 #include <cstdint>
+#include <cstddef>
 #include <deque>
+#include <iterator>
+#include <limits>
 #include <list>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "modele/diagnostic.h"
 
@@ -110,6 +114,7 @@ public:
 
     friend bool operator==(const pile_tpe_ligne& a, const pile_tpe_ligne& b);
     friend std::ostream& operator<<(std::ostream& os, const pile_tpe_ligne& l);
+    friend class pile_lignes;  // it numbers the records of a run
 
 private:
     int internal_num_ligne;
@@ -121,10 +126,123 @@ private:
 bool operator!=(const pile_tpe_ligne& a, const pile_tpe_ligne& b);
 
 // The lines of a program as the parser collects them and the program holds
-// them: a deque rather than a list, because a large source has hundreds of
-// thousands of lines and a list node would add two pointers and an
-// allocation to each. The lines are still handed out as a list.
-using pile_lignes = std::deque<pile_tpe_ligne>;
+// them. Most lines of a commented source are empty or comment-only and
+// carry nothing but their counter: consecutive ones whose counters go up by
+// one are held as a single run. Every other record is held whole, in a
+// deque (a list node per record would add two pointers and an allocation
+// to each). Going through the lines gives every record in order, the runs
+// spread out again.
+class pile_lignes {
+public:
+    // A record, or the first of a run of `repetitions` comment records.
+    struct entree {
+        pile_tpe_ligne ligne;
+        int repetitions;
+    };
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = pile_tpe_ligne;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const pile_tpe_ligne*;
+        using reference = const pile_tpe_ligne&;
+
+        const_iterator(std::deque<entree>::const_iterator e, int rang) : entree_(e), rang_(rang) {}
+        reference operator*() const;
+        pointer operator->() const { return &**this; }
+        const_iterator& operator++();
+        const_iterator operator++(int)
+        {
+            const_iterator avant = *this;
+            ++*this;
+            return avant;
+        }
+        bool operator==(const const_iterator& autre) const
+        {
+            return entree_ == autre.entree_ && rang_ == autre.rang_;
+        }
+        bool operator!=(const const_iterator& autre) const { return !(*this == autre); }
+
+    private:
+        std::deque<entree>::const_iterator entree_;
+        int rang_;                                  // within a run
+        mutable pile_tpe_ligne courant_{0, LIGNE_COMMENTAIRE, 2, ""};  // a record of a run
+    };
+
+    pile_lignes() = default;
+    // A copy or a move points at its own run at the end.
+    pile_lignes(const pile_lignes& autre)
+        : entrees_(autre.entrees_), taille_(autre.taille_), suite_(autre.suite_)
+    {
+        raccroche();
+    }
+    pile_lignes(pile_lignes&& autre) noexcept
+        : entrees_(std::move(autre.entrees_)), taille_(autre.taille_), suite_(autre.suite_)
+    {
+        raccroche();
+        autre.clear();
+    }
+    pile_lignes& operator=(pile_lignes autre) noexcept
+    {
+        entrees_.swap(autre.entrees_);
+        taille_ = autre.taille_;
+        suite_ = autre.suite_;
+        raccroche();
+        return *this;
+    }
+
+    // Each returns true when the record starts a new entry, false when it
+    // extends the run at the end.
+    bool push_back(const pile_tpe_ligne& ligne);
+    bool push_back(pile_tpe_ligne&& ligne);
+    // Adds an empty or comment-only line: the same as pushing its record.
+    bool ajoute_vide(int num_ligne)
+    {
+        ++taille_;
+        if (num_ligne == suite_) {
+            ++*repetitions_;
+            ++suite_;
+            return false;
+        }
+        entrees_.push_back({pile_tpe_ligne(num_ligne, LIGNE_COMMENTAIRE, 2, std::string()), 1});
+        repetitions_ = &entrees_.back().repetitions;  // a deque's elements stay in place
+        suite_ = std::int64_t(num_ligne) + 1;
+        return true;
+    }
+    void clear()
+    {
+        entrees_.clear();
+        taille_ = 0;
+        suite_ = pas_de_suite;
+    }
+    std::size_t size() const { return taille_; }
+    bool empty() const { return taille_ == 0; }
+    const_iterator begin() const { return {entrees_.begin(), 0}; }
+    const_iterator end() const { return {entrees_.end(), 0}; }
+
+    // The records and runs as they are held; a run counts for
+    // `repetitions` records.
+    std::deque<entree>& entrees() { return entrees_; }
+    const std::deque<entree>& entrees() const { return entrees_; }
+    // The entry that holds the record of rank enonce.
+    long entree_de(long enonce) const;
+
+private:
+    // True when ligne extends the run at the end.
+    bool prolonge(const pile_tpe_ligne& ligne);
+    void raccroche() { repetitions_ = suite_ != pas_de_suite ? &entrees_.back().repetitions : nullptr; }
+
+    std::deque<entree> entrees_;
+    std::size_t taille_ = 0;
+    // The counter that would extend the run at the end; no counter equals
+    // pas_de_suite, when the last entry is not a run.
+    static constexpr std::int64_t pas_de_suite = std::numeric_limits<std::int64_t>::min();
+    std::int64_t suite_ = pas_de_suite;
+    int* repetitions_ = nullptr;  // of the run at the end
+};
+
+bool operator==(const pile_lignes& a, const pile_lignes& b);
 
 // The assembled program: its lines in source order and a location counter.
 class pile_tpen_fichier {
@@ -139,10 +257,7 @@ public:
     {
         return std::list<pile_tpe_ligne>(internal_sequence.begin(), internal_sequence.end());
     }
-    void sequence(const std::list<pile_tpe_ligne>& lignes)
-    {
-        internal_sequence.assign(lignes.begin(), lignes.end());
-    }
+    void sequence(const std::list<pile_tpe_ligne>& lignes);
 
     // Gives every label an address and rewrites each label operand into a
     // number: absolute addresses, or distances for the relative
@@ -176,6 +291,11 @@ private:
 };
 
 bool operator!=(const pile_tpen_fichier& a, const pile_tpen_fichier& b);
+
+// The number value of an operand text as quarn reads it ("$" hexadecimal,
+// "%" binary, decimal with an optional "-"; any character counts by its
+// code, 32 bits, wrapping around); the empty text gives 0.
+std::int32_t valeur_operande(const std::string& texte);
 
 // The bytes of one instruction with operand value v, as the machine file
 // holds them: the opcode, then 8 or 16 bits of v (big-endian) or nothing.

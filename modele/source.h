@@ -6,8 +6,10 @@
 #define MODELE_SOURCE_H
 
 #include <fstream>
+#include <memory>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "modele/lex_pile.h"
 
@@ -26,8 +28,15 @@ public:
 
 protected:
     int_type underflow() override;
+    // Large reads fold straight into the reader's buffer.
+    std::streamsize xsgetn(char* s, std::streamsize n) override;
 
 private:
+    // Folds the CR LF pairs of [debut, debut + n) in place (a CR left at
+    // the end, when more may follow, is kept for the next block); returns
+    // how many characters remain.
+    std::size_t replie(char* debut, std::size_t n, bool fin);
+
     std::filebuf fichier_;
     char tampon_[1 << 16];
     bool cr_retenu_ = false;
@@ -35,18 +44,52 @@ private:
 };
 
 // The scanner over a source that is a regular file (or a text in memory):
-// each request for input hands flex as many characters as it has room for,
-// where pileFlexLexer reads one. flex rescans the token in progress from
-// its start after every refill of its buffer, so one-character reads cost
-// each token the square of its length. Tokens, line counts and the
-// 16383-character limit stay the same: the limit counts the characters held
-// for the match in progress, whatever the size of the reads.
+// the fast path. Each request for input hands flex as many characters as
+// it has room for, where pileFlexLexer reads one. flex rescans the token in
+// progress from its start after every refill of its buffer, so
+// one-character reads cost each token the square of its length.
+//
+// And each comment that the scanner would skip whole reaches it as "/**/":
+// most of a commented source is comments, and the scanner's table costs
+// several instructions per character where a check of sixteen characters
+// at a time costs one. A comment is shortened only when it is certain: its
+// characters all comment characters, its closing found, the run of comment
+// characters from its opening shorter than the 16383-character limit
+// (a longer one goes over as it is, so that the scanner stops on it as it
+// would). Anything else on the line goes over unchanged. Tokens, line
+// counts, texts and the limit stay the same (the tests compare with the
+// one-character reads, which see the text as it is).
 class pile_lexer_fichier : public pileFlexLexer {
 public:
     using pileFlexLexer::pileFlexLexer;
 
+    // Where comments were shortened: from each offset of the text handed to
+    // flex on, `retires` characters of the source were left out before it.
+    struct raccourci {
+        long position;
+        long retires;
+    };
+    // When set, receives every shortening, for the tools' offsets.
+    std::vector<raccourci>* raccourcis = nullptr;
+
 protected:
     int LexerInput(char* buf, int max_size) override;
+
+private:
+    // Reads more of the stream and prepares it; false at its end.
+    bool remplit();
+    void prepare_lignes(std::size_t fin);
+
+    // Not cleared: only the pages that a source fills are ever touched.
+    static constexpr std::size_t taille_tampon = std::size_t(1) << 17;
+    std::unique_ptr<char[]> tampon_{new char[taille_tampon]};
+    std::size_t pret_ = 0;        // prepared, handed over from debut_pret_
+    std::size_t debut_pret_ = 0;
+    std::size_t brut_ = 0;        // read, not yet prepared (a part of a line)
+    bool fin_flux_ = false;
+    bool ligne_brute_ = false;    // the line under way goes over as it is
+    long livres_ = 0;             // characters handed to flex so far
+    long retires_ = 0;            // characters left out so far
 };
 
 // A text in memory read as a stream, without a copy.
@@ -70,6 +113,10 @@ lecture lit_octets(const std::string& nom, std::string& octets);
 // Writes texte to the file nom (a tool's -o); false when it could not be
 // written whole.
 bool ecrit_fichier(const std::string& nom, const std::string& texte);
+
+// How many bytes of [debut, fin) are a or b: line ends in large texts,
+// sixteen bytes at a time.
+std::size_t compte_octets(const char* debut, const char* fin, char a, char b);
 
 // The base name of a source named nom: everything from the first ".qn" on
 // is dropped, wherever it stands ("prog" and "prog.qn" are one source).

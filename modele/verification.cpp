@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "parse_pile.hpp"
 
@@ -90,11 +91,17 @@ std::string montre(unsigned char c)
     return code;
 }
 
+// "$" and v in upper-case hexadecimal, at least `chiffres` digits.
 std::string hex(std::uint32_t v, int chiffres)
 {
-    char texte[16];
-    std::snprintf(texte, sizeof texte, "$%0*X", chiffres, v);
-    return texte;
+    char texte[10];
+    char* p = texte + sizeof texte;
+    do {
+        *--p = "0123456789ABCDEF"[v & 0xF];
+        v >>= 4;
+    } while (v != 0 || texte + sizeof texte - p < chiffres);
+    *--p = '$';
+    return std::string(p, texte + sizeof texte);
 }
 
 bool caractere_commentaire(unsigned char c)
@@ -116,7 +123,7 @@ struct nombre_lu {
 nombre_lu lit_nombre(const std::string& texte)
 {
     nombre_lu n;
-    n.valeur = pile_tpe_ligne(0, LIGNE_INSTRUCTION, 0, texte).adresse_binaire();
+    n.valeur = valeur_operande(texte);
     std::size_t i = 0;
     int base = 10;
     bool negatif = false;
@@ -176,7 +183,10 @@ public:
     void lance();
 
 private:
-    const pile_place& place(long enonce) const { return v_.analyse.places[std::size_t(enonce)]; }
+    // Where the entry of the program's lines stands.
+    const pile_place& place(long entree) const { return v_.analyse.places[std::size_t(entree)]; }
+    // Where the record of that rank stands.
+    const pile_place& place_enonce(long enonce);
 
     void ajoute(gravite niveau, long position, long debut, long fin, std::string texte,
                 std::optional<probleme> origine = std::nullopt, long cle = -1);
@@ -190,8 +200,8 @@ private:
 
     void adresses_et_etiquettes();
     void operandes();
-    void operande_instruction(long enonce, const pile_tpe_ligne& l);
-    void operande_org(long enonce, const pile_tpe_ligne& l, bool apres_code);
+    void operande_instruction(long entree, const pile_tpe_ligne& l);
+    void operande_org(long entree, const pile_tpe_ligne& l, bool apres_code);
     void chiffres(const pile_place& p, const std::string& operande, const nombre_lu& n);
     void depassements();
     void faits_du_programme(const std::vector<diagnostic>& faits);
@@ -204,6 +214,8 @@ private:
     // not reported again as a missing label.
     std::unordered_set<std::string> etiquettes_perdues_;
     std::unordered_map<std::string, std::size_t> index_etiquettes_;
+    // The rank of the first record of each entry, once asked for.
+    std::vector<long> premiers_enonces_;
     // Each message with the key that sorts it: its own position, or for a
     // note the position of what it explains; then the order of creation.
     struct en_attente {
@@ -213,6 +225,19 @@ private:
     };
     std::vector<en_attente> attente_;
 };
+
+const pile_place& verificateur::place_enonce(long enonce)
+{
+    if (premiers_enonces_.empty()) {
+        long rang = 0;
+        for (const pile_lignes::entree& e : v_.analyse.programme->lignes().entrees()) {
+            premiers_enonces_.push_back(rang);
+            rang += e.repetitions;
+        }
+    }
+    const auto apres = std::upper_bound(premiers_enonces_.begin(), premiers_enonces_.end(), enonce);
+    return place(long(apres - premiers_enonces_.begin()) - 1);
+}
 
 void verificateur::ajoute(gravite niveau, long position, long debut, long fin, std::string texte,
                           std::optional<probleme> origine, long cle)
@@ -435,10 +460,11 @@ void verificateur::echec_lecture(const diagnostic& d)
 void verificateur::adresses_et_etiquettes()
 {
     const pile_lignes& lignes = v_.analyse.programme->lignes();
-    v_.adresses.reserve(lignes.size());
+    v_.adresses.reserve(lignes.entrees().size());
     std::uint32_t pc = 0;
-    long enonce = 0;
-    for (const pile_tpe_ligne& l : lignes) {
+    long entree = 0;
+    for (const pile_lignes::entree& e : lignes.entrees()) {
+        const pile_tpe_ligne& l = e.ligne;
         v_.adresses.push_back(pc);
         switch (l.tpe_ordre()) {
         case LIGNE_INSTRUCTION:
@@ -450,31 +476,31 @@ void verificateur::adresses_et_etiquettes()
             break;
         case LIGNE_ETIQUETTE:
             if (index_etiquettes_.emplace(l.adresse(), v_.etiquettes.size()).second)
-                v_.etiquettes.push_back({l.adresse(), pc, enonce});
+                v_.etiquettes.push_back({l.adresse(), pc, entree});
             break;
         }
-        ++enonce;
+        ++entree;
     }
 }
 
 void verificateur::operandes()
 {
     bool code_vu = false;
-    long enonce = 0;
-    for (const pile_tpe_ligne& l : v_.analyse.programme->lignes()) {
-        if (l.tpe_ordre() == LIGNE_INSTRUCTION) {
-            operande_instruction(enonce, l);
+    long entree = 0;
+    for (const pile_lignes::entree& e : v_.analyse.programme->lignes().entrees()) {
+        if (e.ligne.tpe_ordre() == LIGNE_INSTRUCTION) {
+            operande_instruction(entree, e.ligne);
             code_vu = true;
-        } else if (l.tpe_ordre() == LIGNE_DIRECTIVE) {
-            operande_org(enonce, l, code_vu);
+        } else if (e.ligne.tpe_ordre() == LIGNE_DIRECTIVE) {
+            operande_org(entree, e.ligne, code_vu);
         }
-        ++enonce;
+        ++entree;
     }
 }
 
-void verificateur::operande_instruction(long enonce, const pile_tpe_ligne& l)
+void verificateur::operande_instruction(long entree, const pile_tpe_ligne& l)
 {
-    const pile_place& p = place(enonce);
+    const pile_place& p = place(entree);
     const pile_instruction& i = jeu_instructions[std::size_t(l.inst())];
     const std::string operande = l.adresse();
     const std::string nom = i.mnemonique;
@@ -524,9 +550,9 @@ void verificateur::operande_instruction(long enonce, const pile_tpe_ligne& l)
     }
 }
 
-void verificateur::operande_org(long enonce, const pile_tpe_ligne& l, bool apres_code)
+void verificateur::operande_org(long entree, const pile_tpe_ligne& l, bool apres_code)
 {
-    const pile_place& p = place(enonce);
+    const pile_place& p = place(entree);
     const std::string operande = l.adresse();
     if (apres_code)
         ajoute(gravite::avertissement, p.jeton, p.jeton, p.jeton + 3,
@@ -571,10 +597,14 @@ void verificateur::chiffres(const pile_place& p, const std::string& operande, co
 void verificateur::depassements()
 {
     bool signale = false;  // once per stretch of code
-    long enonce = 0;
-    for (const pile_tpe_ligne& l : v_.analyse.programme->lignes()) {
-        const pile_place& p = place(enonce);
-        const std::uint32_t adresse = v_.adresses[std::size_t(enonce)];
+    long entree = -1;
+    for (const pile_lignes::entree& e : v_.analyse.programme->lignes().entrees()) {
+        const pile_tpe_ligne& l = e.ligne;
+        ++entree;
+        if (l.tpe_ordre() == LIGNE_COMMENTAIRE)
+            continue;
+        const pile_place& p = place(entree);
+        const std::uint32_t adresse = v_.adresses[std::size_t(entree)];
         if (l.tpe_ordre() == LIGNE_DIRECTIVE) {
             signale = false;
         } else if (l.tpe_ordre() == LIGNE_INSTRUCTION && !signale) {
@@ -589,17 +619,16 @@ void verificateur::depassements()
                    "l'etiquette \"" + l.adresse() + "\" est a l'adresse " + hex(adresse, 4)
                        + ", au-dela de $FFFF : les adresses ont 16 bits, elle vaut " + hex(adresse & 0xFFFF, 4));
         }
-        ++enonce;
     }
 }
 
 void verificateur::faits_du_programme(const std::vector<diagnostic>& faits)
 {
     for (const diagnostic& d : faits) {
-        const pile_place& p = place(d.enonce);
+        const pile_place& p = place_enonce(d.enonce);
         switch (d.quoi) {
         case probleme::etiquette_double: {
-            const pile_place& premiere = place(d.premier);
+            const pile_place& premiere = place_enonce(d.premier);
             ajoute(gravite::erreur, p.jeton, p.jeton, p.jeton + long(d.texte.size()),
                    "etiquette \"" + d.texte + "\" deja definie", d.quoi);
             attente_.back().m.debut_enonce = p.debut;
@@ -636,7 +665,7 @@ void verificateur::etiquettes_inutiles()
 {
     for (const etiquette_definie& e : v_.etiquettes)
         if (e.utilisations == 0) {
-            const pile_place& p = place(e.enonce);
+            const pile_place& p = place(e.entree);
             ajoute(gravite::avertissement, p.jeton, p.jeton, p.jeton + long(e.nom.size()),
                    "etiquette \"" + e.nom + "\" definie mais jamais utilisee");
         }

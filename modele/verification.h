@@ -38,7 +38,7 @@ struct message {
 struct etiquette_definie {
     std::string nom;        // with its ":"
     std::uint32_t adresse;  // the location counter at its definition
-    long enonce;            // the record of its first definition
+    long entree;            // the entry of the program's lines that defines it first
     int utilisations = 0;   // instruction operands that name it
 };
 
@@ -49,7 +49,8 @@ struct verification {
     std::vector<message> messages;
     int erreurs = 0;
     int avertissements = 0;
-    // The location counter at each record, as label resolution counts it.
+    // The location counter at each entry of the program's lines (each
+    // record but empty lines), as label resolution counts it.
     std::vector<std::uint32_t> adresses;
     std::vector<etiquette_definie> etiquettes;  // in order of definition
 };

@@ -293,3 +293,25 @@ TEST(MachineDeathTest, LongueurMaximale)
 }
 
 }  // namespace
+
+namespace {
+
+// Empty and comment lines are held as runs; the program still gives back
+// every record as it came, also when counters repeat (tab-ended
+// statements) or jump.
+TEST(Programme, LignesVidesEnSuites)
+{
+    const std::list<pile_tpe_ligne> lignes = {
+        {2, LIGNE_COMMENTAIRE, 2, ""}, {3, LIGNE_COMMENTAIRE, 2, ""}, {4, LIGNE_COMMENTAIRE, 2, ""},
+        {4, LIGNE_COMMENTAIRE, 2, ""}, {5, LIGNE_COMMENTAIRE, 2, ""}, {5, LIGNE_INSTRUCTION, 3, ""},
+        {7, LIGNE_COMMENTAIRE, 2, ""}, {9, LIGNE_COMMENTAIRE, 2, ""}, {10, LIGNE_ETIQUETTE, 3, "a:"},
+        {11, LIGNE_COMMENTAIRE, 2, ""},
+    };
+    const pile_tpen_fichier p(lignes);
+    EXPECT_EQ(p.sequence(), lignes);
+    EXPECT_EQ(p.lignes().size(), lignes.size());
+    EXPECT_EQ(p.lignes().entrees().size(), 7u);  // 2-4, 4-5, the DUP, 7, 9, the label, 11
+    EXPECT_NE(p, pile_tpen_fichier(std::list<pile_tpe_ligne>(std::next(lignes.begin()), lignes.end())));
+}
+
+}  // namespace
