@@ -5,16 +5,17 @@ they compare.
 1. Check: each program is assembled by the three; the three files must be
    equal byte for byte (nasm and as write quarn's header themselves), or the
    benchmark stops with status 1.
-2. Timing: ROUNDS rounds per program; in each round the three run once, in
-   an order that turns from round to round. bench/chrono runs each one and
+2. Timing: ROUNDS rounds per program; in each round the three run once, and
+   the companion programs quarn-verifie and quarn-liste beside them, in an
+   order that turns from round to round. bench/chrono runs each one and
    gives its wall time and its peak memory (wait4's ru_maxrss). The table gives
    medians, and the ratios quarn/as and quarn/nasm as the median of the
    ratios taken within each round: the machine is shared and noisy, and two
    runs of one round see the same load.
-3. callgrind: instructions executed by quarn and by as on n25000, the figure
-   that repeats from run to run; then where quarn's instructions go on the
-   wide program, from callgrind's inclusive cost of the functions of each
-   phase.
+3. callgrind: instructions executed by quarn and by as on n25000, and by
+   quarn on the other programs, the figure that repeats from run to run;
+   then where quarn's instructions go on the two long programs, from
+   callgrind's inclusive cost of the functions of each phase.
 
 Every run gets no display and no input; quarn's boxes are then skipped.
 
@@ -27,7 +28,7 @@ import statistics
 import subprocess
 import sys
 
-PROGRAMMES = ["n1000", "n10000", "n25000", "large"]
+PROGRAMMES = ["n1000", "n10000", "n25000", "large", "commentaires"]
 ENV = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
 CHRONO = None  # the program that runs and measures one command
 
@@ -38,6 +39,15 @@ def commandes(quarn, nom):
         "quarn": [quarn, nom],
         "nasm": ["nasm", "-f", "bin", "-o", nom + ".nasm.bin", nom + ".asm"],
         "as": ["as", "-o", nom + ".o", nom + ".s"],
+    }
+
+
+def commandes_outils(quarn, nom):
+    """The companion programs, beside quarn in its folder."""
+    dossier = os.path.dirname(quarn)
+    return {
+        "quarn-verifie": [os.path.join(dossier, "quarn-verifie"), nom],
+        "quarn-liste": [os.path.join(dossier, "quarn-liste"), "-o", nom + ".lst", nom],
     }
 
 
@@ -69,21 +79,25 @@ def verifie(quarn, dossier):
 
 
 def chronometre(quarn, dossier, tours):
-    outils = ["quarn", "nasm", "as"]
+    outils = ["quarn", "nasm", "as", "quarn-verifie", "quarn-liste"]
     lignes = []
     systeme = {}  # program -> quarn's median user and system seconds
+    compagnons = []
     for nom in PROGRAMMES:
         mesures = {o: [] for o in outils}
-        cmd = commandes(quarn, nom)
+        cmd = dict(commandes(quarn, nom), **commandes_outils(quarn, nom))
         for tour in range(tours):
-            ordre = outils[tour % 3:] + outils[:tour % 3]
+            ordre = outils[tour % len(outils):] + outils[:tour % len(outils)]
             for outil in ordre:
                 mesures[outil].append(lance(cmd[outil], dossier)[1:])
         med = lambda o, i: statistics.median(m[i] for m in mesures[o])
-        rapport = lambda autre: statistics.median(q[0] / a[0] for q, a in zip(mesures["quarn"], mesures[autre]))
+        rapport = lambda o, autre: statistics.median(a[0] / b[0] for a, b in zip(mesures[o], mesures[autre]))
         n_lignes = sum(1 for _ in open(dossier / (nom + ".qn"), "rb"))
         lignes.append((nom, n_lignes, med("quarn", 0), med("nasm", 0), med("as", 0),
-                       rapport("as"), rapport("nasm"), med("quarn", 1), med("nasm", 1), med("as", 1)))
+                       rapport("quarn", "as"), rapport("quarn", "nasm"), med("quarn", 1), med("nasm", 1), med("as", 1)))
+        compagnons.append((nom, med("quarn-verifie", 0), rapport("quarn-verifie", "quarn"),
+                           med("quarn-liste", 0), rapport("quarn-liste", "quarn"),
+                           med("quarn-verifie", 1), med("quarn-liste", 1)))
         systeme[nom] = (med("quarn", 2), med("quarn", 3))
     print()
     print("| program | lines | quarn ms | nasm ms | as ms | quarn/as | quarn/nasm "
@@ -92,10 +106,16 @@ def chronometre(quarn, dossier, tours):
     for nom, n, tq, tn, ta, ra, rn, mq, mn, ma in lignes:
         print("| %s | %d | %.1f | %.1f | %.1f | %.2f | %.2f | %d | %d | %d |"
               % (nom, n, tq * 1000, tn * 1000, ta * 1000, ra, rn, mq, mn, ma))
-    utilisateur, noyau = systeme["large"]
-    print("\nquarn on large: %.1f ms of user time, %.1f ms of system time (reading the source, "
-          "writing the log, page faults), which callgrind below does not count"
-          % (utilisateur * 1000, noyau * 1000))
+    print()
+    print("| program | quarn-verifie ms | verifie/quarn | quarn-liste ms | liste/quarn | verifie KiB | liste KiB |")
+    print("|---|---:|---:|---:|---:|---:|---:|")
+    for nom, tv, rv, tl, rl, mv, ml in compagnons:
+        print("| %s | %.1f | %.2f | %.1f | %.2f | %d | %d |" % (nom, tv * 1000, rv, tl * 1000, rl, mv, ml))
+    for nom in ("large", "commentaires"):
+        utilisateur, noyau = systeme[nom]
+        print("\nquarn on %s: %.1f ms of user time, %.1f ms of system time (reading the source, "
+              "writing the log, page faults), which callgrind below does not count"
+              % (nom, utilisateur * 1000, noyau * 1000))
     return lignes
 
 
@@ -138,25 +158,34 @@ def instructions(quarn, dossier):
     iq, ia = total(cg_q), total(cg_a)
     print("callgrind, n25000: quarn %d instructions, as %d instructions (quarn/as %.2f)" % (iq, ia, iq / ia))
 
-    fichier = callgrind([quarn, "large"], dossier, dossier / "callgrind.quarn.large")
+    for nom in ("n1000", "n10000", "large", "commentaires"):
+        print("callgrind, %s: quarn %d instructions"
+              % (nom, total(callgrind([quarn, nom], dossier, dossier / ("callgrind.quarn." + nom)))))
+    repartition(quarn, dossier, "large")
+    repartition(quarn, dossier, "commentaires")
+
+
+def repartition(quarn, dossier, nom):
+    """Where quarn's instructions go on a program, by phase."""
+    fichier = dossier / ("callgrind.quarn." + nom)
     couts = inclusifs(fichier)
     tout = total(fichier)
     analyse = cout(couts, r"pileparse\(\)")
     lecture = cout(couts, r"pileFlexLexer::yylex\(\)")
-    trace = cout(couts, r"pile_debuger_law\(.*")
+    preparation = cout(couts, r"pile_lexer_fichier::LexerInput\(.*")
     etiquettes = cout(couts, r"pile_tpen_fichier::replace\(\)")
     # The size check runs twice, once before the machine file is opened and
     # once more inside put_machine: half of its cost is outside put_machine.
     codage = cout(couts, r"pile_tpen_fichier::put_machine\(.*") + cout(couts, r"pile_tpen_fichier::controle_taille\(.*") // 2
     phases = [
         ("scanning (yylex)", lecture),
-        ("parsing and trace (pileparse without yylex)", analyse - lecture),
-        ("  of which writing the trace (pile_debuger_law)", trace),
+        ("  of which reading and shortening comments (LexerInput)", preparation),
+        ("parsing, records and trace (pileparse without yylex)", analyse - lecture),
         ("label resolution (replace)", etiquettes),
         ("encoding and machine file (controle_taille, put_machine)", codage),
         ("the rest: loading, opening and closing files, freeing, exit", tout - analyse - etiquettes - codage),
     ]
-    print("callgrind, large: quarn %d instructions; inclusive cost by phase:" % tout)
+    print("callgrind, %s: quarn %d instructions; inclusive cost by phase:" % (nom, tout))
     for nom, c in phases:
         print("  %-58s %13d  %5.1f%%" % (nom, c, 100 * c / tout))
 

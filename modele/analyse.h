@@ -10,7 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
+#include <deque>
 
 #include "modele/diagnostic.h"
 #include "modele/pile.h"
@@ -27,16 +28,15 @@ struct analyse_source {
     std::unique_ptr<pile_tpen_fichier> programme;
     // Where each entry of the program's lines stands (a run of empty lines
     // has the place of its first), in their order.
-    std::vector<pile_place> places;
+    std::deque<pile_place> places;
     bool fin_atteinte = false;  // END was read
-    pile_place place_fin;       // the statement of END, when it was read
     long apres_fin = -1;        // the offset just past END
     bool interrompue = false;   // the scanner gave up: the rest is unchecked
 };
 
 // Scans and parses texte (CR LF already folded), reporting every problem
 // of the scanner and the grammar to rapport, END missing included.
-analyse_source analyse_texte(const std::string& texte, rapporteur& rapport);
+analyse_source analyse_texte(std::string_view texte, rapporteur& rapport);
 
 // What quarn makes of texte, in memory: quarn's own steps (the traced
 // parse, label resolution, the size check, the encoding) with a reporter
@@ -47,10 +47,10 @@ struct assemblage {
     std::optional<diagnostic> probleme;  // where quarn would stop
     std::string machine;                 // otherwise the machine file
 };
-assemblage assemble_texte(const std::string& texte);
+assemblage assemble_texte(std::string_view texte);
 
 // The problem at which quarn would stop on texte, or none when it would
 // write the machine file.
-std::optional<diagnostic> premier_probleme(const std::string& texte);
+std::optional<diagnostic> premier_probleme(std::string_view texte);
 
 #endif

@@ -96,25 +96,29 @@ lieu carte_lignes::lieu_de(long position)
     return {ligne_, position - debut_ligne_ + 1};
 }
 
-std::string carte_lignes::ligne() const
+std::string_view carte_lignes::ligne() const
 {
     const std::size_t debut = std::min(std::size_t(debut_ligne_), texte_.size());
     const std::size_t fin = texte_.find('\n', debut);
     return texte_.substr(debut, fin == std::string::npos ? std::string::npos : fin - debut);
 }
 
-void ecrit_messages(std::ostream& os, const std::string& chemin, const std::string& texte,
+void ecrit_messages(std::ostream& os, const std::string& chemin, std::string_view texte,
                     const std::vector<message>& messages, bool couleur)
 {
     if (messages.empty())
         return;
     carte_lignes carte(texte);
     auto teinte = [couleur](const char* c) { return couleur ? c : ""; };
-    // One write for the whole file: thousands of messages through the
-    // stream's operators would cost more than the check itself.
+    // Large writes: thousands of messages through the stream's operators
+    // would cost more than the check itself.
     std::string sortie;
-    sortie.reserve(messages.size() * 200);
+    sortie.reserve(1 << 17);
     for (const message& m : messages) {
+        if (sortie.size() >= (1 << 16)) {
+            os.write(sortie.data(), std::streamsize(sortie.size()));
+            sortie.clear();
+        }
         const lieu ici = carte.lieu_de(m.position);
         const apparence a = apparence_de(m.niveau);
         const std::string numero = std::to_string(ici.ligne);
@@ -123,7 +127,7 @@ void ecrit_messages(std::ostream& os, const std::string& chemin, const std::stri
         sortie.append(teinte(a.couleur)).append(a.nom).append(teinte(normal)).append(1, ' ');
         sortie.append(m.texte).append(1, '\n');
 
-        const std::string source = carte.ligne();
+        const std::string_view source = carte.ligne();
         if (source.empty())
             continue;
         // The underline stays on the caret's line.
@@ -134,31 +138,43 @@ void ecrit_messages(std::ostream& os, const std::string& chemin, const std::stri
         const long caret = ici.colonne - 1;
         const std::size_t largeur = std::max<std::size_t>(4, numero.size());
 
-        // The source line, its underlined part coloured.
-        sortie.append(largeur - numero.size(), ' ').append(numero).append(" | ");
-        const std::size_t depart = sortie.size();
-        sortie.append(source);
-        for (std::size_t i = depart; i < sortie.size(); ++i)
-            sortie[i] = visible(sortie[i]);
-        if (couleur && fin > debut) {
-            sortie.insert(depart + std::size_t(fin), normal);
-            sortie.insert(depart + std::size_t(debut), vert);
-        }
-        sortie.append(1, '\n');
-
-        // The caret line: blanks (tabs where the source has them), then
-        // the caret and the underline.
-        sortie.append(largeur, ' ').append(" | ");
-        const long premier = std::min(debut, caret);
-        auto blanc = [&source, longueur](long i) {
-            return i < longueur && source[std::size_t(i)] == '\t' ? '\t' : ' ';
+        // The source line, its underlined part coloured, then the caret
+        // line: blanks (tabs where the source has them), the caret and the
+        // underline. Written in place: there may be thousands.
+        const long largeur_caret = std::max(fin, caret + 1);
+        const std::size_t avant = sortie.size();
+        sortie.resize(avant + 2 * (largeur + 4) + std::size_t(longueur + largeur_caret) + 64);
+        char* p = sortie.data() + avant;
+        auto copie = [&p](std::string_view t) {
+            std::memcpy(p, t.data(), t.size());
+            p += t.size();
         };
-        for (long i = 0; i < premier; ++i)
-            sortie.append(1, blanc(i));
-        sortie.append(teinte(vert));
-        for (long i = premier; i < std::max(fin, caret + 1); ++i)
-            sortie.append(1, i == caret ? '^' : (i >= debut && i < fin) ? '~' : blanc(i));
-        sortie.append(teinte(normal)).append(1, '\n');
+        p = std::fill_n(p, largeur - numero.size(), ' ');
+        copie(numero);
+        copie(" | ");
+        for (long i = 0; i < longueur; ++i) {
+            if (couleur && i == debut && fin > debut)
+                copie(vert);
+            *p++ = visible(source[std::size_t(i)]);
+            if (couleur && i + 1 == fin && fin > debut)
+                copie(normal);
+        }
+        *p++ = '\n';
+        p = std::fill_n(p, largeur, ' ');
+        copie(" | ");
+        const long premier = std::min(debut, caret);
+        for (long i = 0; i < largeur_caret; ++i) {
+            if (couleur && i == premier)
+                copie(vert);
+            *p++ = i == caret                 ? '^'
+                   : i >= debut && i < fin    ? '~'
+                   : i < longueur && source[std::size_t(i)] == '\t' ? '\t'
+                                              : ' ';
+        }
+        if (couleur)
+            copie(normal);
+        *p++ = '\n';
+        sortie.resize(std::size_t(p - sortie.data()));
     }
     os.write(sortie.data(), std::streamsize(sortie.size()));
 }

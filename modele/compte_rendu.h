@@ -9,6 +9,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "modele/verification.h"
@@ -35,21 +36,21 @@ struct lieu {
 // one.
 class carte_lignes {
 public:
-    explicit carte_lignes(const std::string& texte) : texte_(texte) {}
+    explicit carte_lignes(std::string_view texte) : texte_(texte) {}
     lieu lieu_de(long position);
     // The text of the line of the last offset asked for, without its line
     // feed.
-    std::string ligne() const;
+    std::string_view ligne() const;
 
 private:
-    const std::string& texte_;
+    std::string_view texte_;
     long position_ = 0;     // the last offset asked for
     long ligne_ = 1;        // its line
     long debut_ligne_ = 0;  // the first character of that line
 };
 
 // Writes every message of a source read from chemin, in order.
-void ecrit_messages(std::ostream& os, const std::string& chemin, const std::string& texte,
+void ecrit_messages(std::ostream& os, const std::string& chemin, std::string_view texte,
                     const std::vector<message>& messages, bool couleur);
 
 // "prog.qn : 2 erreurs, 3 avertissements"

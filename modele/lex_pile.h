@@ -25,4 +25,15 @@ struct pile_position {
 };
 extern pile_position pileposition;
 
+// Offsets of the text the scanner reads as offsets of the source: the
+// reader of regular files may hand comments over shortened. For the tools,
+// which point at the source.
+class pile_vers_source {
+public:
+    virtual ~pile_vers_source() = default;
+    virtual long source(long position) const = 0;
+    // No offset before this one will be asked for again.
+    virtual void oublie_avant(long position) = 0;
+};
+
 #endif

@@ -2,95 +2,164 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
-// One row as printf("%6u  %-4s  %-8s  %s\n") writes it, trailing blanks
-// removed.
-void ligne(std::string& sortie, long numero, const std::string& adresse, const std::string& octets,
-           const std::string& texte)
+const char chiffres_hex[] = "0123456789ABCDEF";
+
+// The address and bytes columns of a row: four hex digits, hex pairs.
+struct colonnes {
+    char adresse[4];
+    bool avec_adresse = false;
+    char octets[8];
+    int longueur_octets = 0;
+};
+
+void pose_adresse(colonnes& c, std::uint32_t a)
 {
-    char debut[32];
-    std::snprintf(debut, sizeof debut, "%6lu  %-4s  %-8s  ", static_cast<unsigned long>(numero), adresse.c_str(),
-                  octets.c_str());
-    std::string rangee = std::string(debut) + texte;
-    rangee.erase(rangee.find_last_not_of(' ') + 1);
-    sortie += rangee;
-    sortie += '\n';
+    for (int i = 3; i >= 0; --i, a >>= 4)
+        c.adresse[i] = chiffres_hex[a & 0xF];
+    c.avec_adresse = true;
 }
 
-std::string adresse(std::uint32_t a)
-{
-    char texte[8];
-    std::snprintf(texte, sizeof texte, "%04X", a & 0xFFFF);
-    return texte;
-}
-
-std::string octets(const pile_tpe_ligne& l)
+void pose_octets(colonnes& c, const pile_tpe_ligne& l)
 {
     unsigned char code[3];
     const int n = code_instruction(l.inst(), static_cast<std::uint32_t>(l.adresse_binaire()), code);
-    std::string texte;
+    char* p = c.octets;
     for (int i = 0; i < n; ++i) {
-        char paire[4];
-        std::snprintf(paire, sizeof paire, i == 0 ? "%02X" : " %02X", code[i]);
-        texte += paire;
+        if (i > 0)
+            *p++ = ' ';
+        *p++ = chiffres_hex[code[i] >> 4];
+        *p++ = chiffres_hex[code[i] & 0xF];
     }
-    return texte;
+    c.longueur_octets = int(p - c.octets);
+}
+
+// One row as printf("%6u  %-4s  %-8s  %s\n") writes it, trailing blanks
+// removed, written at p (a large source has hundreds of thousands of
+// rows); returns the end of the row.
+char* ligne(char* p, long numero, const colonnes& c, const char* texte, std::size_t longueur)
+{
+    char* const debut = p;
+    char chiffres[20];
+    char* q = chiffres + sizeof chiffres;
+    unsigned long n = static_cast<unsigned long>(numero);
+    do {
+        *--q = char('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    const std::size_t taille = std::size_t(chiffres + sizeof chiffres - q);
+    for (std::size_t i = taille; i < 6; ++i)
+        *p++ = ' ';
+    std::memcpy(p, q, taille);
+    p += taille;
+    std::memcpy(p, "  ", 2);
+    p += 2;
+    std::memcpy(p, c.avec_adresse ? c.adresse : "    ", 4);
+    p += 4;
+    std::memcpy(p, "          ", 2);
+    p += 2;
+    std::memcpy(p, c.octets, std::size_t(c.longueur_octets));
+    p += c.longueur_octets;
+    std::memcpy(p, "          ", std::size_t(8 - c.longueur_octets) + 2);
+    p += 8 - c.longueur_octets + 2;
+    std::memcpy(p, texte, longueur);
+    p += longueur;
+    while (p > debut && p[-1] == ' ')
+        --p;
+    *p++ = '\n';
+    return p;
+}
+
+// The end of the statement that starts at debut: its tab or line feed, or
+// bout.
+const char* fin_d_enonce(const char* debut, const char* bout)
+{
+#if defined(__SSE2__)
+    const __m128i tabulation = _mm_set1_epi8('\t');
+    const __m128i saut = _mm_set1_epi8('\n');
+    for (; bout - debut >= 16; debut += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(debut));
+        if (const int masque = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, tabulation), _mm_cmpeq_epi8(v, saut))))
+            return debut + __builtin_ctz(unsigned(masque));
+    }
+#endif
+    while (debut < bout && *debut != '\t' && *debut != '\n')
+        ++debut;
+    return debut;
 }
 
 }  // namespace
 
-std::string liste(const std::string& texte, const verification& v)
+void liste(std::ostream& os, std::string_view texte, const verification& v)
 {
-    std::string sortie;
+    // The rows go out a block at a time; a row is at most 25 characters
+    // and its statement's text (a longer statement gets a block of its own).
+    const std::size_t longueur_bloc = std::size_t(1) << 16;
+    std::string bloc(2 * longueur_bloc, '\0');
+    char* ecrit = bloc.data();
+    auto vide = [&]() {
+        os.write(bloc.data(), ecrit - bloc.data());
+        ecrit = bloc.data();
+    };
     // The statements are the pieces of the text between tabs and line
     // feeds, in the order of the records (a comment holds neither), up to
     // END: each record takes the next piece, with its line.
-    std::size_t debut = 0;
+    const char* debut = texte.data();
+    const char* const bout = texte.data() + texte.size();
     long numero = 1;
-    auto enonce_suivant = [&](std::string& piece) {
-        const std::size_t fin = std::min(texte.find_first_of("\t\n", debut), texte.size());
-        piece.assign(texte, debut, fin - debut);
-        const long ligne = numero;
-        if (fin < texte.size() && texte[fin] == '\n')
+    auto ecrit_enonce = [&](const colonnes& c) {
+        const char* fin = fin_d_enonce(debut, bout);
+        const long ligne_enonce = numero;
+        if (std::size_t(ecrit - bloc.data()) >= longueur_bloc)
+            vide();
+        if (std::size_t(fin - debut) + 25 > bloc.size() - std::size_t(ecrit - bloc.data())) {
+            vide();  // a statement longer than the room left
+            bloc.resize(std::size_t(fin - debut) + 25);
+            ecrit = bloc.data();
+        }
+        ecrit = ligne(ecrit, ligne_enonce, c, debut, std::size_t(fin - debut));
+        if (fin < bout && *fin == '\n')
             ++numero;
         debut = fin + 1;
-        return ligne;
+        return ligne_enonce;
     };
-    std::string piece;
     std::vector<long> ligne_entree;  // the line of each entry's first record
     ligne_entree.reserve(v.adresses.size());
     std::size_t entree = 0;
     for (const pile_lignes::entree& e : v.analyse.programme->lignes().entrees()) {
         const pile_tpe_ligne& l = e.ligne;
         const std::uint32_t pc = v.adresses[entree++];
-        for (int k = 0; k < e.repetitions; ++k) {
-            const long ligne_source = enonce_suivant(piece);
-            if (k == 0)
-                ligne_entree.push_back(ligne_source);
-            switch (l.tpe_ordre()) {
-            case LIGNE_INSTRUCTION:
-                ligne(sortie, ligne_source, adresse(pc), octets(l), piece);
-                break;
-            case LIGNE_DIRECTIVE:
-                ligne(sortie, ligne_source, adresse(std::uint32_t(l.adresse_binaire())), "", piece);
-                break;
-            case LIGNE_ETIQUETTE:
-                ligne(sortie, ligne_source, adresse(pc), "", piece);
-                break;
-            default:
-                ligne(sortie, ligne_source, "", "", piece);
-                break;
-            }
+        colonnes c;
+        switch (l.tpe_ordre()) {
+        case LIGNE_INSTRUCTION:
+            pose_adresse(c, pc);
+            pose_octets(c, l);
+            break;
+        case LIGNE_DIRECTIVE:
+            pose_adresse(c, std::uint32_t(l.adresse_binaire()));
+            break;
+        case LIGNE_ETIQUETTE:
+            pose_adresse(c, pc);
+            break;
+        default:
+            break;
         }
+        ligne_entree.push_back(ecrit_enonce(c));
+        for (int k = 1; k < e.repetitions; ++k)
+            ecrit_enonce(c);
     }
-    if (v.analyse.fin_atteinte) {
-        const long ligne_source = enonce_suivant(piece);
-        ligne(sortie, ligne_source, "", "", piece);
-    }
+    if (v.analyse.fin_atteinte)
+        ecrit_enonce(colonnes{});
+    vide();
 
-    sortie += "\nEtiquettes :\n";
+    std::string sortie = "\nEtiquettes :\n";
     std::vector<std::size_t> tri(v.etiquettes.size());
     for (std::size_t i = 0; i < tri.size(); ++i)
         tri[i] = i;
@@ -109,5 +178,5 @@ std::string liste(const std::string& texte, const verification& v)
         sortie += rangee;
         sortie += '\n';
     }
-    return sortie;
+    os.write(sortie.data(), std::streamsize(sortie.size()));
 }

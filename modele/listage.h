@@ -5,11 +5,13 @@
 #ifndef MODELE_LISTAGE_H
 #define MODELE_LISTAGE_H
 
-#include <string>
+#include <ostream>
+#include <string_view>
 
 #include "modele/verification.h"
 
-// The listing of texte, checked by v without error.
-std::string liste(const std::string& texte, const verification& v);
+// Writes the listing of texte, checked by v without error, to os, in large
+// blocks.
+void liste(std::ostream& os, std::string_view texte, const verification& v);
 
 #endif

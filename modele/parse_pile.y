@@ -24,24 +24,22 @@
  * holds every step up to an error.
  */
 %code requires {
+#include <deque>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "modele/diagnostic.h"
 #include "modele/pile.h"
 
 class pileFlexLexer;
+class pile_vers_source;
 
 // Where a statement stands in its source, for the tools: offsets in the
 // text the scanner read.
 struct pile_place {
-    int ligne = 1;        // the 1-based line it stands on
     long debut = 0;       // its first character (after a line end or a tab)
-    long fin = -1;        // the tab or line feed that ends it
     long jeton = -1;      // its first token, -1 for an empty statement
     long operande = -1;   // its operand, -1 when it has none
-    int code = 0;         // the token code of its first token
 };
 
 // The context of one parse: the scanner it reads, the stream of its trace
@@ -65,8 +63,10 @@ public:
     pile_tpen_fichier* pmodule_parse = nullptr;  // the result
 
     // When set, one place per entry of the list of lines (a run of empty
-    // lines has the place of its first), in their order.
-    std::vector<pile_place>* places = nullptr;
+    // lines has the place of its first), in their order; with vers_source,
+    // in offsets of the source.
+    std::deque<pile_place>* places = nullptr;
+    pile_vers_source* vers_source = nullptr;
 
     // The parse's own storage, which the semantic values point into.
     pile_lignes lignes;
@@ -82,8 +82,10 @@ public:
     std::size_t trace_taille = 0;
     void vide_trace();
 
-    // The statement being read, and the last one ended by a line end.
+    // The statement being read with the token code of its first token, and
+    // the last one ended by a line end.
     pile_place enonce;
+    int code_enonce = 0;
     pile_place enonce_lu;
     int dernier_jeton = -1;  // the token last read (0: end of input)
     long apres_fin = -1;     // the offset just past END, once it was read
@@ -265,8 +267,18 @@ void ajoute(pile_lignes* lignes, pile_tpe_ligne* ligne)
 {
     class_pile_parser& p = *ppile_parser;
     const bool nouvelle = ligne != nullptr ? lignes->push_back(std::move(*ligne)) : lignes->ajoute_vide(p.ligne_vide);
-    if (nouvelle && p.places != nullptr)
-        p.places->push_back(p.place_ligne);
+    if (p.places == nullptr)
+        return;
+    pile_place& place = p.place_ligne;
+    if (p.vers_source != nullptr) {
+        place.debut = p.vers_source->source(place.debut);
+        place.jeton = p.vers_source->source(place.jeton);
+        place.operande = p.vers_source->source(place.operande);
+        // Nothing before the statement under way will be asked for again.
+        p.vers_source->oublie_avant(p.enonce.debut);
+    }
+    if (nouvelle)
+        p.places->push_back(place);
 }
 
 // The text of the token just read, a number or a label, as the operand.
@@ -345,6 +357,8 @@ entry
         {
             trace(FIN_DU_PROGRAMME);
             ppile_parser->apres_fin = pileposition.fin_jeton;
+            if (ppile_parser->vers_source != nullptr)
+                ppile_parser->apres_fin = ppile_parser->vers_source->source(pileposition.fin_jeton);
             ppile_parser->pmodule_parse = new pile_tpen_fichier(std::move(*$1));
             YYACCEPT;
         }
@@ -499,12 +513,12 @@ int pilelex()
     if (jeton == TOKEN_NOUVLIGNE) {
         // The statement ends here; the next one starts past the tab or the
         // line feed, on the line the counter now gives.
-        p.enonce.fin = pileposition.debut_jeton;
         p.enonce_lu = p.enonce;
-        p.enonce = pile_place{pilelineno, pileposition.fin_jeton};
+        p.enonce = pile_place{pileposition.fin_jeton};
+        p.code_enonce = 0;
     } else if (p.enonce.jeton < 0 && jeton > 0) {
         p.enonce.jeton = pileposition.debut_jeton;
-        p.enonce.code = jeton;
+        p.code_enonce = jeton;
     }
     return jeton;
 }
@@ -575,7 +589,7 @@ void pileerror(const char*)
     diagnostic d(probleme::syntaxe);
     d.ligne = lineno();
     d.jeton = p.dernier_jeton;
-    d.premier_jeton = p.enonce.code;
+    d.premier_jeton = p.code_enonce;
     d.texte = p.plexer->YYText();
     d.position = pileposition.debut_jeton;
     if (d.texte.empty()) {

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <istream>
+#include <iterator>
+
+#include <sys/mman.h>
 
 #include "util/Stringpp.h"
 
@@ -190,11 +194,27 @@ void pile_lexer_fichier::prepare_lignes(std::size_t fin)
         std::memcpy(ecrit, "/**/", 4);
         ecrit += 4;
         retires_ += (fermeture - ouverture) - 4;
-        if (raccourcis != nullptr)
-            raccourcis->push_back({livres_ + long(ecrit - tampon) - long(debut_pret_), retires_});
+        if (garde_raccourcis)
+            raccourcis_.push_back({livres_ + long(ecrit - tampon) - long(debut_pret_), retires_});
         lu = fermeture;
     }
     pret_ = std::size_t(ecrit - tampon);
+}
+
+long pile_lexer_fichier::source(long position) const
+{
+    if (position < 0)
+        return position;
+    const auto apres = std::upper_bound(raccourcis_.begin(), raccourcis_.end(), position,
+                                        [](long p, const raccourci& r) { return p < r.position; });
+    return apres == raccourcis_.begin() ? position : position + std::prev(apres)->retires;
+}
+
+void pile_lexer_fichier::oublie_avant(long position)
+{
+    // The last shortening at or before the offset still counts for it.
+    while (raccourcis_.size() >= 2 && raccourcis_[1].position <= position)
+        raccourcis_.pop_front();
 }
 
 bool pile_lexer_fichier::remplit()
@@ -260,15 +280,30 @@ int pile_lexer_fichier::LexerInput(char* buf, int max_size)
     return int(n);
 }
 
-tampon_memoire::tampon_memoire(const std::string& texte)
+tampon_memoire::tampon_memoire(std::string_view texte)
 {
     char* debut = const_cast<char*>(texte.data());  // only ever read
     setg(debut, debut, debut + texte.size());
 }
 
-lecture lit_source(const std::string& nom, std::string& texte)
+texte_source::~texte_source()
 {
-    texte.clear();
+    libere();
+}
+
+void texte_source::libere()
+{
+    if (carte_ != nullptr)
+        munmap(carte_, taille_carte_);
+    carte_ = nullptr;
+    grand_ = nullptr;
+    taille_ = 0;
+    petit_.clear();
+}
+
+lecture texte_source::lit(const std::string& nom)
+{
+    libere();
     std::error_code erreur;
     const std::filesystem::file_status etat = std::filesystem::status(nom, erreur);
     if (std::filesystem::is_directory(etat))
@@ -277,27 +312,50 @@ lecture lit_source(const std::string& nom, std::string& texte)
     errno = 0;
     if (!source.ouvre(nom))
         return errno == EACCES ? lecture::refusee : errno == ENOENT ? lecture::introuvable : lecture::echec;
-    // Straight into the text, in large blocks; a regular file's size is
-    // known, anything else grows as it comes.
-    std::size_t taille = 1 << 16;
-    if (std::filesystem::is_regular_file(etat))
-        taille = std::max<std::size_t>(std::size_t(std::filesystem::file_size(nom, erreur)) + 1, taille);
-    std::size_t lus = 0;
+    const std::size_t annoncee =
+        std::filesystem::is_regular_file(etat) ? std::size_t(std::filesystem::file_size(nom, erreur)) : 0;
     try {
-        texte.resize(taille);
+        constexpr std::size_t grande_page = std::size_t(2) << 20;
+        if (annoncee >= grande_page / 2) {
+            // Whole huge pages, aligned, with room for one more byte than
+            // announced: reading it tells that the file has grown.
+            const std::size_t capacite = (annoncee + 1 + grande_page - 1) / grande_page * grande_page;
+            taille_carte_ = capacite + grande_page;
+            carte_ = mmap(nullptr, taille_carte_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (carte_ == MAP_FAILED) {
+                carte_ = nullptr;
+            } else {
+                grand_ = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(carte_) + grande_page - 1)
+                                                 & ~std::uintptr_t(grande_page - 1));
+                madvise(grand_, capacite, MADV_HUGEPAGE);
+                std::streamsize n;
+                while (taille_ < capacite
+                       && (n = source.sgetn(grand_ + taille_, std::streamsize(capacite - taille_))) > 0)
+                    taille_ += std::size_t(n);
+                if (taille_ < capacite)
+                    return lecture::reussie;
+                petit_.assign(grand_, taille_);  // it grows as it is read: on in ordinary memory
+                munmap(carte_, taille_carte_);
+                carte_ = nullptr;
+                grand_ = nullptr;
+            }
+        }
+        // Straight into the text, in large blocks.
+        std::size_t lus = petit_.size();
+        petit_.resize(std::max<std::size_t>(lus + (1 << 16), annoncee + 1));
         for (;;) {
-            const std::streamsize n = source.sgetn(texte.data() + lus, std::streamsize(texte.size() - lus));
+            const std::streamsize n = source.sgetn(petit_.data() + lus, std::streamsize(petit_.size() - lus));
             if (n <= 0)
                 break;
             lus += std::size_t(n);
-            if (lus == texte.size())
-                texte.resize(2 * lus);  // more than the size said: it grows
+            if (lus == petit_.size())
+                petit_.resize(2 * lus);
         }
+        petit_.resize(lus);
     } catch (const std::ios_base::failure&) {  // the file buffer's read error
-        texte.clear();
+        libere();
         return lecture::echec;
     }
-    texte.resize(lus);
     return lecture::reussie;
 }
 

@@ -5,10 +5,12 @@
 #ifndef MODELE_SOURCE_H
 #define MODELE_SOURCE_H
 
+#include <deque>
 #include <fstream>
 #include <memory>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "modele/lex_pile.h"
@@ -59,18 +61,15 @@ private:
 // would). Anything else on the line goes over unchanged. Tokens, line
 // counts, texts and the limit stay the same (the tests compare with the
 // one-character reads, which see the text as it is).
-class pile_lexer_fichier : public pileFlexLexer {
+class pile_lexer_fichier : public pileFlexLexer, public pile_vers_source {
 public:
     using pileFlexLexer::pileFlexLexer;
 
-    // Where comments were shortened: from each offset of the text handed to
-    // flex on, `retires` characters of the source were left out before it.
-    struct raccourci {
-        long position;
-        long retires;
-    };
-    // When set, receives every shortening, for the tools' offsets.
-    std::vector<raccourci>* raccourcis = nullptr;
+    // When true, the shortenings are kept for source() (the tools' offsets);
+    // those before the offset given to oublie_avant() are let go.
+    bool garde_raccourcis = false;
+    long source(long position) const override;
+    void oublie_avant(long position) override;
 
 protected:
     int LexerInput(char* buf, int max_size) override;
@@ -90,19 +89,48 @@ private:
     bool ligne_brute_ = false;    // the line under way goes over as it is
     long livres_ = 0;             // characters handed to flex so far
     long retires_ = 0;            // characters left out so far
+
+    // Where comments were shortened: from each offset of the text handed to
+    // flex on, `retires` characters of the source were left out before it.
+    struct raccourci {
+        long position;
+        long retires;
+    };
+    std::deque<raccourci> raccourcis_;
 };
 
 // A text in memory read as a stream, without a copy.
 class tampon_memoire : public std::streambuf {
 public:
-    explicit tampon_memoire(const std::string& texte);
+    explicit tampon_memoire(std::string_view texte);
 };
 
 // How reading a whole source ended.
 enum class lecture { reussie, introuvable, dossier, refusee, echec };
 
-// Reads the file nom whole into texte, CR LF folded as for quarn.
-lecture lit_source(const std::string& nom, std::string& texte);
+// A source read whole, for the tools, CR LF folded as for quarn. A large
+// one goes to memory that the kernel may back with huge pages: on some
+// machines a page fault costs more than reading the page, and a source of
+// megabytes would take a thousand of them.
+class texte_source {
+public:
+    texte_source() = default;
+    ~texte_source();
+    texte_source(const texte_source&) = delete;
+    texte_source& operator=(const texte_source&) = delete;
+
+    lecture lit(const std::string& nom);
+    std::string_view texte() const { return grand_ != nullptr ? std::string_view(grand_, taille_) : petit_; }
+
+private:
+    void libere();
+
+    void* carte_ = nullptr;  // the mapping that holds the large buffer
+    std::size_t taille_carte_ = 0;
+    char* grand_ = nullptr;  // the large buffer, when the text is in it
+    std::size_t taille_ = 0;
+    std::string petit_;      // otherwise the text
+};
 
 // Why a file could not be read, in a tool's words ("fichier introuvable").
 const char* raison(lecture l);

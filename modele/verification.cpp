@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <initializer_list>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -19,7 +20,7 @@ bool caractere_etiquette(char c)
 }
 
 // The word of label characters around position p: [debut, fin).
-std::pair<long, long> mot_autour(const std::string& texte, long p)
+std::pair<long, long> mot_autour(std::string_view texte, long p)
 {
     long debut = p;
     long fin = p;
@@ -31,7 +32,7 @@ std::pair<long, long> mot_autour(const std::string& texte, long p)
 }
 
 // The end of the statement holding p: its tab or line feed, or the end.
-long fin_enonce(const std::string& texte, long p)
+long fin_enonce(std::string_view texte, long p)
 {
     const std::size_t fin = texte.find_first_of("\t\n", std::size_t(p));
     return fin == std::string::npos ? long(texte.size()) : long(fin);
@@ -77,6 +78,20 @@ std::string conseil_mot(const std::string& mot)
     if (mot.size() > 2 && mot[0] == '0' && (mot[1] == 'x' || mot[1] == 'X'))
         return "un nombre hexadecimal s'ecrit avec $ ($" + mot.substr(2) + ")";
     return "";
+}
+
+// One text from its pieces, in one allocation: the benchmark's sources get
+// thousands of warnings.
+std::string texte_de(std::initializer_list<std::string_view> morceaux)
+{
+    std::size_t longueur = 0;
+    for (const std::string_view m : morceaux)
+        longueur += m.size();
+    std::string texte;
+    texte.reserve(longueur);
+    for (const std::string_view m : morceaux)
+        texte.append(m);
+    return texte;
 }
 
 // A character as a message shows it.
@@ -178,7 +193,7 @@ public:
 
 class verificateur {
 public:
-    verificateur(const std::string& texte, verification& v) : texte_(texte), v_(v) {}
+    verificateur(std::string_view texte, verification& v) : texte_(texte), v_(v) {}
 
     void lance();
 
@@ -208,7 +223,7 @@ private:
     void etiquettes_inutiles();
     void texte_apres_end();
 
-    const std::string& texte_;
+    std::string_view texte_;
     verification& v_;
     // Labels that a statement in error seemed to define: a use of them is
     // not reported again as a missing label.
@@ -216,14 +231,11 @@ private:
     std::unordered_map<std::string, std::size_t> index_etiquettes_;
     // The rank of the first record of each entry, once asked for.
     std::vector<long> premiers_enonces_;
-    // Each message with the key that sorts it: its own position, or for a
-    // note the position of what it explains; then the order of creation.
-    struct en_attente {
-        long cle;
-        std::size_t rang;
-        message m;
-    };
-    std::vector<en_attente> attente_;
+    // The key that sorts each message of v_.messages: its own position, or
+    // for a note the position of what it explains; then the order of
+    // creation.
+    std::vector<long> cles_;
+    void trie_messages();
 };
 
 const pile_place& verificateur::place_enonce(long enonce)
@@ -242,8 +254,33 @@ const pile_place& verificateur::place_enonce(long enonce)
 void verificateur::ajoute(gravite niveau, long position, long debut, long fin, std::string texte,
                           std::optional<probleme> origine, long cle)
 {
-    message m{niveau, position, debut, std::max(fin, debut + 1), std::move(texte), origine};
-    attente_.push_back({cle >= 0 ? cle : position, attente_.size(), std::move(m)});
+    v_.messages.push_back({niveau, position, debut, std::max(fin, debut + 1), std::move(texte), origine});
+    cles_.push_back(cle >= 0 ? cle : position);
+    v_.erreurs += niveau == gravite::erreur;
+    v_.avertissements += niveau == gravite::avertissement;
+}
+
+// Into source order, in place: thousands of messages are not copied.
+void verificateur::trie_messages()
+{
+    std::vector<std::size_t> ordre(cles_.size());  // the message that goes to each place
+    for (std::size_t i = 0; i < ordre.size(); ++i)
+        ordre[i] = i;
+    std::stable_sort(ordre.begin(), ordre.end(), [this](std::size_t a, std::size_t b) { return cles_[a] < cles_[b]; });
+    std::vector<message>& messages = v_.messages;
+    for (std::size_t i = 0; i < ordre.size(); ++i) {
+        if (ordre[i] == i)
+            continue;
+        // Follow the cycle that starts here.
+        message sorti = std::move(messages[i]);
+        std::size_t j = i;
+        while (ordre[j] != i) {
+            messages[j] = std::move(messages[ordre[j]]);
+            j = std::exchange(ordre[j], j);
+        }
+        messages[j] = std::move(sorti);
+        ordre[j] = j;
+    }
 }
 
 // A message about the operand or token at position: the underline covers
@@ -275,14 +312,7 @@ void verificateur::lance()
         texte_apres_end();
     }
 
-    std::stable_sort(attente_.begin(), attente_.end(), [](const en_attente& a, const en_attente& b) {
-        return a.cle != b.cle ? a.cle < b.cle : a.rang < b.rang;
-    });
-    for (en_attente& a : attente_) {
-        v_.erreurs += a.m.niveau == gravite::erreur;
-        v_.avertissements += a.m.niveau == gravite::avertissement;
-        v_.messages.push_back(std::move(a.m));
-    }
+    trie_messages();
 }
 
 // ------------------------------------------------ scanner and grammar
@@ -298,7 +328,7 @@ void verificateur::faits_de_l_analyse(const std::vector<diagnostic>& faits)
         const bool dans_l_erreur = d.debut_enonce == enonce_en_erreur && d.position < fin_gachee;
         if (dans_l_erreur && (d.quoi == probleme::caractere_inconnu || d.quoi == probleme::syntaxe))
             continue;
-        const std::size_t avant = attente_.size();
+        const std::size_t avant = v_.messages.size();
         switch (d.quoi) {
         case probleme::caractere_inconnu:
             caractere_inconnu(d);
@@ -315,10 +345,10 @@ void verificateur::faits_de_l_analyse(const std::vector<diagnostic>& faits)
         default:
             break;
         }
-        if (attente_.size() > avant) {
-            attente_[avant].m.debut_enonce = d.debut_enonce;
+        if (v_.messages.size() > avant) {
+            v_.messages[avant].debut_enonce = d.debut_enonce;
             enonce_en_erreur = d.debut_enonce;
-            fin_gachee = attente_[avant].m.fin;
+            fin_gachee = v_.messages[avant].fin;
         }
         // A label at the head of a statement in error counts as defined.
         if (d.quoi == probleme::syntaxe || d.quoi == probleme::caractere_inconnu) {
@@ -327,7 +357,7 @@ void verificateur::faits_de_l_analyse(const std::vector<diagnostic>& faits)
                 ++debut;
             const auto [a, b] = mot_autour(texte_, debut);
             if (b > a && debut == a)
-                etiquettes_perdues_.insert(texte_.substr(std::size_t(a), std::size_t(b - a)) + ":");
+                etiquettes_perdues_.insert(std::string(texte_.substr(std::size_t(a), std::size_t(b - a))) + ":");
         }
     }
 }
@@ -342,7 +372,7 @@ void verificateur::caractere_inconnu(const diagnostic& d)
 
     if (caractere_etiquette(char(c))) {
         const auto [a, b] = mot_autour(texte_, p);
-        const std::string mot = texte_.substr(std::size_t(a), std::size_t(b - a));
+        const std::string mot(texte_.substr(std::size_t(a), std::size_t(b - a)));
         std::string conseil = conseil_mot(mot);
         if (conseil.empty())
             conseil = "\"" + mot + "\" n'est ni une instruction ni un nombre ; une etiquette finit par \":\" (" + mot
@@ -414,7 +444,7 @@ void verificateur::erreur_de_syntaxe(const diagnostic& d)
     const long p = d.position;
     const std::string debut = "\"" + d.texte + "\" inattendu";
     const auto [a, b] = mot_autour(texte_, p);
-    const std::string mot = b > a ? texte_.substr(std::size_t(a), std::size_t(b - a)) : d.texte;
+    const std::string mot = b > a ? std::string(texte_.substr(std::size_t(a), std::size_t(b - a))) : d.texte;
     // A number can never begin a statement: when the statement's first token
     // is a number, the error is on it.
     const bool en_tete = d.jeton == TOKEN_NOMBRE && d.premier_jeton == TOKEN_NOMBRE;
@@ -503,39 +533,36 @@ void verificateur::operande_instruction(long entree, const pile_tpe_ligne& l)
     const pile_place& p = place(entree);
     const pile_instruction& i = jeu_instructions[std::size_t(l.inst())];
     const std::string operande = l.adresse();
-    const std::string nom = i.mnemonique;
+    const std::string_view nom = i.mnemonique;
     if (operande.empty()) {
         if (i.operande != operande_codee::aucune)
             ajoute(gravite::avertissement, p.jeton, p.jeton, p.jeton + long(nom.size()),
-                   nom + " attend une operande : quarn prend 0");
+                   texte_de({nom, " attend une operande : quarn prend 0"}));
         return;
     }
     const bool etiquette = l.adresse_est_etiquette() != 0;
-    if (etiquette) {
-        const auto trouvee = index_etiquettes_.find(operande);
-        if (trouvee != index_etiquettes_.end())
-            ++v_.etiquettes[trouvee->second].utilisations;
-    }
+    const auto trouvee = etiquette ? index_etiquettes_.find(operande) : index_etiquettes_.end();
+    if (trouvee != index_etiquettes_.end())
+        ++v_.etiquettes[trouvee->second].utilisations;
     if (i.operande == operande_codee::aucune) {
         ajoute_mot(gravite::avertissement, p.operande,
                    etiquette && i.relative
-                       ? nom + " n'a pas d'operande : l'etiquette \"" + operande
-                             + "\" n'est pas codee (elle doit tout de meme exister)"
-                   : etiquette ? nom + " n'a pas d'operande : \"" + operande
-                                     + "\" est ignoree (l'etiquette doit tout de meme exister)"
-                               : nom + " n'a pas d'operande : \"" + operande + "\" est ignore");
+                       ? texte_de({nom, " n'a pas d'operande : l'etiquette \"", operande,
+                                   "\" n'est pas codee (elle doit tout de meme exister)"})
+                   : etiquette ? texte_de({nom, " n'a pas d'operande : \"", operande,
+                                           "\" est ignoree (l'etiquette doit tout de meme exister)"})
+                               : texte_de({nom, " n'a pas d'operande : \"", operande, "\" est ignore"}));
         return;
     }
     if (etiquette) {
         // PUSHI keeps the low 8 bits of a label's address.
-        const auto trouvee = index_etiquettes_.find(operande);
         if (i.operande == operande_codee::octet && trouvee != index_etiquettes_.end()) {
             const std::uint32_t adresse = v_.etiquettes[trouvee->second].adresse;
             if ((adresse & 0xFFFF) > 0xFF)
                 ajoute_mot(gravite::avertissement, p.operande,
-                           nom + " garde les 8 bits de poids faible de l'adresse de \"" + operande + "\" ("
-                               + hex(adresse & 0xFFFF, 4) + ") : " + hex(adresse & 0xFF, 2) + " ("
-                               + std::to_string(adresse & 0xFF) + ")");
+                           texte_de({nom, " garde les 8 bits de poids faible de l'adresse de \"", operande, "\" (",
+                                     hex(adresse & 0xFFFF, 4), ") : ", hex(adresse & 0xFF, 2), " (",
+                                     std::to_string(adresse & 0xFF), ")"}));
         }
         return;
     }
@@ -545,8 +572,8 @@ void verificateur::operande_instruction(long entree, const pile_tpe_ligne& l)
     if (hors_limites(n, octet ? -128 : -32768, octet ? 255 : 65535)) {
         const std::uint32_t garde = std::uint32_t(n.valeur) & (octet ? 0xFFu : 0xFFFFu);
         ajoute_mot(gravite::avertissement, p.operande,
-                   "la valeur " + operande + " ne tient pas sur " + (octet ? "8" : "16") + " bits, " + nom
-                       + " garde " + hex(garde, octet ? 2 : 4) + " (" + std::to_string(garde) + ")");
+                   texte_de({"la valeur ", operande, " ne tient pas sur ", octet ? "8" : "16", " bits, ", nom,
+                             " garde ", hex(garde, octet ? 2 : 4), " (", std::to_string(garde), ")"}));
     }
 }
 
@@ -583,8 +610,8 @@ void verificateur::chiffres(const pile_place& p, const std::string& operande, co
 {
     if (n.intrus == 0)
         return;
-    std::string texte = "\"" + operande + "\" : \"" + std::string(1, n.intrus) + "\" n'est pas un chiffre "
-                        + n.base + " ; quarn ";
+    const char intrus[] = {n.intrus, '\0'};
+    std::string texte = texte_de({"\"", operande, "\" : \"", intrus, "\" n'est pas un chiffre ", n.base, " ; quarn "});
     if (n.intrus == '_' && std::string(n.base) == "hexadecimal")
         texte += "le compte comme 0 et ";
     texte += "lit " + std::to_string(n.valeur);
@@ -631,7 +658,7 @@ void verificateur::faits_du_programme(const std::vector<diagnostic>& faits)
             const pile_place& premiere = place_enonce(d.premier);
             ajoute(gravite::erreur, p.jeton, p.jeton, p.jeton + long(d.texte.size()),
                    "etiquette \"" + d.texte + "\" deja definie", d.quoi);
-            attente_.back().m.debut_enonce = p.debut;
+            v_.messages.back().debut_enonce = p.debut;
             ajoute(gravite::note, premiere.jeton, premiere.jeton, premiere.jeton + long(d.texte.size()),
                    "premiere definition de \"" + d.texte + "\"", std::nullopt, p.jeton);
             break;
@@ -646,14 +673,14 @@ void verificateur::faits_du_programme(const std::vector<diagnostic>& faits)
                     break;
                 }
             ajoute(gravite::erreur, p.operande, p.operande, p.operande + long(d.texte.size()), texte, d.quoi);
-            attente_.back().m.debut_enonce = p.debut;
+            v_.messages.back().debut_enonce = p.debut;
             break;
         }
         case probleme::programme_trop_long:
             ajoute(gravite::erreur, p.jeton, p.jeton, p.jeton + 1,
                    "programme trop long : avec cette instruction, le fichier machine depasserait 65535 octets",
                    d.quoi);
-            attente_.back().m.debut_enonce = p.debut;
+            v_.messages.back().debut_enonce = p.debut;
             break;
         default:
             break;
@@ -667,7 +694,7 @@ void verificateur::etiquettes_inutiles()
         if (e.utilisations == 0) {
             const pile_place& p = place(e.entree);
             ajoute(gravite::avertissement, p.jeton, p.jeton, p.jeton + long(e.nom.size()),
-                   "etiquette \"" + e.nom + "\" definie mais jamais utilisee");
+                   texte_de({"etiquette \"", e.nom, "\" definie mais jamais utilisee"}));
         }
 }
 
@@ -700,7 +727,7 @@ void verificateur::texte_apres_end()
 
 }  // namespace
 
-verification verifie(const std::string& texte)
+verification verifie(std::string_view texte)
 {
     verification v;
     verificateur(texte, v).lance();

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "modele/analyse.h"
@@ -56,6 +57,6 @@ struct verification {
 };
 
 // Checks texte, the whole source with CR LF folded.
-verification verifie(const std::string& texte);
+verification verifie(std::string_view texte);
 
 #endif

@@ -5,6 +5,7 @@
 //
 // Status: 0 listed, 1 errors in the source, 2 a file that cannot be read or
 // written, or a wrong command line.
+#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -74,12 +75,13 @@ int main(int argc, char** argv)
         return erreur_d_usage("aucun fichier a lister");
 
     const std::string chemin = nom_de_base(fichier) + ".qn";
-    std::string texte;
-    const lecture lue = lit_source(chemin, texte);
+    texte_source source;
+    const lecture lue = source.lit(chemin);
     if (lue != lecture::reussie) {
         std::cerr << "quarn-liste : impossible de lire " << chemin << " : " << raison(lue) << std::endl;
         return 2;
     }
+    const std::string_view texte = source.texte();
     const verification v = verifie(texte);
     if (!v.messages.empty()) {
         ecrit_messages(std::cerr, chemin, texte, v.messages, couleurs_voulues(choix, STDERR_FILENO));
@@ -87,13 +89,16 @@ int main(int argc, char** argv)
     }
     if (v.erreurs > 0)
         return 1;
-    const std::string listage = liste(texte, v);
     if (sortie.empty()) {
-        std::cout.write(listage.data(), std::streamsize(listage.size()));
+        liste(std::cout, texte, v);
         std::cout.flush();
         return std::cout ? 0 : 2;
     }
-    if (!ecrit_fichier(sortie, listage)) {
+    std::ofstream fichier_sortie(sortie, std::ios::binary | std::ios::trunc);
+    if (fichier_sortie)
+        liste(fichier_sortie, texte, v);
+    fichier_sortie.close();
+    if (!fichier_sortie) {
         std::cerr << "quarn-liste : impossible d'ecrire " << sortie << std::endl;
         return 2;
     }

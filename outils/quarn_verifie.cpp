@@ -73,14 +73,15 @@ int main(int argc, char** argv)
     bool en_erreur = false;
     for (const std::string& fichier : fichiers) {
         const std::string chemin = nom_de_base(fichier) + ".qn";
-        std::string texte;
-        const lecture lue = lit_source(chemin, texte);
+        texte_source source;
+        const lecture lue = source.lit(chemin);
         if (lue != lecture::reussie) {
             std::cout.flush();
             std::cerr << "quarn-verifie : impossible de lire " << chemin << " : " << raison(lue) << std::endl;
             illisible = true;
             continue;
         }
+        const std::string_view texte = source.texte();
         const verification v = verifie(texte);
         ecrit_messages(std::cout, chemin, texte, v.messages, couleur);
         std::cout << resume(chemin, v.erreurs, v.avertissements) << '\n';

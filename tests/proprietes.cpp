@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 #include "modele/analyse.h"
@@ -28,7 +29,7 @@ const char* nom(probleme p)
 
 }  // namespace
 
-std::string accord_avec_quarn(const std::string& texte)
+std::string accord_avec_quarn(std::string_view texte)
 {
     const std::optional<diagnostic> premier = premier_probleme(texte);
     const verification v = verifie(texte);
@@ -46,13 +47,15 @@ std::string accord_avec_quarn(const std::string& texte)
     return ecart;
 }
 
-std::string liste_egale_machine(const std::string& texte)
+std::string liste_egale_machine(std::string_view texte)
 {
     const assemblage a = assemble_texte(texte);
     const verification v = verifie(texte);
     if (a.probleme || v.erreurs > 0)
         return "";  // no listing
-    const std::string listage = liste(texte, v);
+    std::ostringstream ecrit;
+    liste(ecrit, texte, v);
+    const std::string listage = ecrit.str();
     std::string code;
     std::size_t debut = 0;
     for (std::size_t fin = listage.find('\n'); fin != std::string::npos && fin > debut;

@@ -7,15 +7,16 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 
 // quarn stops on texte exactly when the verifier finds an error, and
 // quarn's problem is among the verifier's errors, of the same kind and in
 // the same statement.
-std::string accord_avec_quarn(const std::string& texte);
+std::string accord_avec_quarn(std::string_view texte);
 
 // For a source quarn assembles: the bytes of the listing's rows, in order,
 // are the code of quarn's machine file.
-std::string liste_egale_machine(const std::string& texte);
+std::string liste_egale_machine(std::string_view texte);
 
 // For a machine file quarn wrote: its disassembly assembles back into it
 // byte for byte, checks without error, and disassembles again into the
