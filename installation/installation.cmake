@@ -34,6 +34,8 @@ install(TARGETS quarn quarn-verifie quarn-liste quarn-desassemble RUNTIME DESTIN
 install(TARGETS quarn_affichage LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quarn)
 install(FILES ${pages_manuel} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES installation/quarn.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# Syntax highlighting and quarn-verifie in editors (editeurs/).
+include(${CMAKE_CURRENT_SOURCE_DIR}/editeurs/editeurs.cmake)
 # Only the sources: running an example leaves its .bin and .log beside it.
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
         FILES_MATCHING PATTERN "*.qn")

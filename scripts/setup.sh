@@ -10,9 +10,14 @@ set -euo pipefail
 
 paquets=(cmake make g++ flex libfl-dev bison libfltk1.3-dev libx11-dev)
 case "${1:-}" in
-  # The tests; the package's test also checks its desktop entry and manual page.
+  # The tests; the package's test also checks its desktop entry, manual
+  # pages and lintian's verdict; the editors' highlighting is tested in Vim,
+  # GtkSourceView and KSyntaxHighlighting themselves, and the completion in
+  # bash-completion.
   --tests) paquets+=(libgtest-dev libgmock-dev python3 xvfb xdotool
-                     dpkg-dev desktop-file-utils groff-base) ;;
+                     dpkg-dev desktop-file-utils groff-base lintian
+                     shared-mime-info bash-completion vim-nox
+                     python3-gi gir1.2-gtksource-4 libkf5syntaxhighlighting-tools) ;;
   # dpkg-shlibdeps computes the Debian package's dependencies.
   --paquet) paquets+=(dpkg-dev) ;;
   --fuzz) paquets+=(afl++ clang) ;;
