@@ -18,6 +18,10 @@ const char* const cyan = "\033[01;36m\033[K";
 const char* const vert = "\033[01;32m\033[K";
 const char* const normal = "\033[m\033[K";
 
+// The characters shown each side of the caret on a line longer than twice
+// as many.
+constexpr std::size_t fenetre = 80;
+
 struct apparence {
     const char* nom;
     const char* couleur;
@@ -127,15 +131,27 @@ void ecrit_messages(std::ostream& os, const std::string& chemin, std::string_vie
         sortie.append(teinte(a.couleur)).append(a.nom).append(teinte(normal)).append(1, ' ');
         sortie.append(m.texte).append(1, '\n');
 
-        const std::string_view source = carte.ligne();
+        std::string_view source = carte.ligne();
         if (source.empty())
             continue;
-        // The underline stays on the caret's line.
-        const long debut_ligne = m.position - (ici.colonne - 1);
+        // The underline stays on the caret's line. A long line shows only
+        // the part around the caret, with "..." for what is left out.
+        long debut_ligne = m.position - (ici.colonne - 1);
+        std::string_view avant_coupure, apres_coupure;
+        if (source.size() > 2 * fenetre) {
+            const long depart = std::max(0L, ici.colonne - 1 - long(fenetre));
+            const std::size_t garde = std::min(source.size() - std::size_t(depart), 2 * fenetre);
+            if (depart > 0)
+                avant_coupure = "...";
+            if (std::size_t(depart) + garde < source.size())
+                apres_coupure = "...";
+            source = source.substr(std::size_t(depart), garde);
+            debut_ligne += depart;
+        }
         const long longueur = long(source.size());
         const long debut = std::clamp(m.debut - debut_ligne, 0L, longueur);
         const long fin = std::clamp(m.fin - debut_ligne, debut, longueur);
-        const long caret = ici.colonne - 1;
+        const long caret = m.position - debut_ligne;
         const std::size_t largeur = std::max<std::size_t>(4, numero.size());
 
         // The source line, its underlined part coloured, then the caret
@@ -152,6 +168,7 @@ void ecrit_messages(std::ostream& os, const std::string& chemin, std::string_vie
         p = std::fill_n(p, largeur - numero.size(), ' ');
         copie(numero);
         copie(" | ");
+        copie(avant_coupure);
         for (long i = 0; i < longueur; ++i) {
             if (couleur && i == debut && fin > debut)
                 copie(vert);
@@ -159,9 +176,11 @@ void ecrit_messages(std::ostream& os, const std::string& chemin, std::string_vie
             if (couleur && i + 1 == fin && fin > debut)
                 copie(normal);
         }
+        copie(apres_coupure);
         *p++ = '\n';
         p = std::fill_n(p, largeur, ' ');
         copie(" | ");
+        p = std::fill_n(p, avant_coupure.size(), ' ');
         const long premier = std::min(debut, caret);
         for (long i = 0; i < largeur_caret; ++i) {
             if (couleur && i == premier)

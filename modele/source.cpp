@@ -230,10 +230,16 @@ bool pile_lexer_fichier::remplit()
     }
     if (!fin_flux_) {
         if (!yyin.bad() && !yyin.eof() && !yyin.fail()) {
-            yyin.read(tampon_.get() + brut_, std::streamsize(taille_tampon - brut_));
+            yyin.read(tampon_.get() + brut_, std::streamsize(taille_tampon_ - brut_));
             brut_ += std::size_t(yyin.gcount());
         }
         fin_flux_ = yyin.bad() || yyin.eof() || yyin.fail();
+        if (!fin_flux_ && taille_tampon_ < grand_tampon) {  // a large source: a large buffer
+            std::unique_ptr<char[]> grand(new char[grand_tampon]);
+            std::memcpy(grand.get(), tampon_.get(), brut_);
+            tampon_ = std::move(grand);
+            taille_tampon_ = grand_tampon;
+        }
     }
     // Complete lines only, since a comment ends before its line does; all
     // of it at the end of the stream; a line too long for the buffer goes
@@ -245,7 +251,7 @@ bool pile_lexer_fichier::remplit()
         while (dernier > debut && dernier[-1] != '\n')
             --dernier;
         fin = std::size_t(dernier - tampon_.get());
-        if (fin == pret_ && brut_ - pret_ >= taille_tampon / 2) {
+        if (fin == pret_ && brut_ - pret_ >= taille_tampon_ / 2) {
             ligne_brute_ = true;
             fin = brut_;
         }

@@ -79,9 +79,13 @@ private:
     bool remplit();
     void prepare_lignes(std::size_t fin);
 
-    // Not cleared: only the pages that a source fills are ever touched.
-    static constexpr std::size_t taille_tampon = std::size_t(1) << 17;
-    std::unique_ptr<char[]> tampon_{new char[taille_tampon]};
+    // Small at first, large once a source proves large (a short source
+    // should not pay for a large buffer); never cleared, so only the pages
+    // that a source fills are touched.
+    static constexpr std::size_t petit_tampon = std::size_t(1) << 13;
+    static constexpr std::size_t grand_tampon = std::size_t(1) << 17;
+    std::size_t taille_tampon_ = petit_tampon;
+    std::unique_ptr<char[]> tampon_{new char[petit_tampon]};
     std::size_t pret_ = 0;        // prepared, handed over from debut_pret_
     std::size_t debut_pret_ = 0;
     std::size_t brut_ = 0;        // read, not yet prepared (a part of a line)

@@ -94,6 +94,13 @@ std::string texte_de(std::initializer_list<std::string_view> morceaux)
     return texte;
 }
 
+// A word as a message quotes it: a word of thousands of characters is cut.
+std::string cite(std::string_view mot)
+{
+    constexpr std::size_t longueur_citee = 40;
+    return mot.size() <= longueur_citee ? std::string(mot) : std::string(mot.substr(0, longueur_citee)) + "...";
+}
+
 // A character as a message shows it.
 std::string montre(unsigned char c)
 {
@@ -117,6 +124,14 @@ std::string hex(std::uint32_t v, int chiffres)
     } while (v != 0 || texte + sizeof texte - p < chiffres);
     *--p = '$';
     return std::string(p, texte + sizeof texte);
+}
+
+// True for a character that some token may begin with, or that ends or
+// separates tokens.
+bool commence_un_jeton(char c)
+{
+    return caractere_etiquette(c) || c == ' ' || c == '\t' || c == '\n' || c == '/' || c == '$' || c == '%'
+           || c == '-';
 }
 
 bool caractere_commentaire(unsigned char c)
@@ -368,11 +383,10 @@ void verificateur::caractere_inconnu(const diagnostic& d)
     const unsigned char c = static_cast<unsigned char>(d.texte.empty() ? 0 : d.texte[0]);
     const char suivant = p + 1 < long(texte_.size()) ? texte_[std::size_t(p + 1)] : '\n';
     const std::string debut = "caractere '" + montre(c) + "' non reconnu";
-    const long fin_ligne = fin_enonce(texte_, p);
 
     if (caractere_etiquette(char(c))) {
         const auto [a, b] = mot_autour(texte_, p);
-        const std::string mot(texte_.substr(std::size_t(a), std::size_t(b - a)));
+        const std::string mot = cite(texte_.substr(std::size_t(a), std::size_t(b - a)));
         std::string conseil = conseil_mot(mot);
         if (conseil.empty())
             conseil = "\"" + mot + "\" n'est ni une instruction ni un nombre ; une etiquette finit par \":\" (" + mot
@@ -398,11 +412,16 @@ void verificateur::caractere_inconnu(const diagnostic& d)
                        "ni lettre accentuee";
         else
             raison = "\"*/\" manque avant la fin de la ligne ; un commentaire tient sur une ligne";
-        ajoute(gravite::erreur, p, p, fin_ligne, debut + " : commentaire refuse, " + raison, d.quoi);
+        ajoute(gravite::erreur, p, p, fin_enonce(texte_, p), debut + " : commentaire refuse, " + raison, d.quoi);
         return;
     }
     std::string conseil;
+    // The characters that follow and can begin no token are the same
+    // mistake: one error for the run (a line of binary garbage is one).
     long fin = p + 1;
+    while (fin < long(texte_.size()) && !commence_un_jeton(texte_[std::size_t(fin)]))
+        ++fin;
+    const long fin_ligne = c == ';' || c == '#' || c == '/' ? fin_enonce(texte_, p) : fin;
     switch (c) {
     case ';':
     case '#':
@@ -442,9 +461,9 @@ void verificateur::caractere_inconnu(const diagnostic& d)
 void verificateur::erreur_de_syntaxe(const diagnostic& d)
 {
     const long p = d.position;
-    const std::string debut = "\"" + d.texte + "\" inattendu";
+    const std::string debut = "\"" + cite(d.texte) + "\" inattendu";
     const auto [a, b] = mot_autour(texte_, p);
-    const std::string mot = b > a ? std::string(texte_.substr(std::size_t(a), std::size_t(b - a))) : d.texte;
+    const std::string mot = cite(b > a ? texte_.substr(std::size_t(a), std::size_t(b - a)) : std::string_view(d.texte));
     // A number can never begin a statement: when the statement's first token
     // is a number, the error is on it.
     const bool en_tete = d.jeton == TOKEN_NOMBRE && d.premier_jeton == TOKEN_NOMBRE;

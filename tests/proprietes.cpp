@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <vector>
 
 #include "modele/analyse.h"
 #include "modele/desassemblage.h"
+#include "modele/lex_pile.h"
+#include "modele/source.h"
 #include "modele/listage.h"
 #include "modele/verification.h"
 
@@ -28,6 +31,75 @@ const char* nom(probleme p)
 }
 
 }  // namespace
+
+namespace {
+
+// The scan of a text, whole: every token with its text and line, every
+// problem reported (as quarn words it), and whether the scan gave up.
+struct balayage {
+    std::vector<std::string> jetons;
+    std::vector<std::string> problemes;
+    bool interrompu = false;
+};
+
+class note_tout : public rapporteur {
+public:
+    void signale(const diagnostic& d) override { problemes.push_back(message_quarn(d)); }
+    std::vector<std::string> problemes;
+};
+
+// par_blocs: the reader of regular files, which hands over as much as flex
+// has room for and shortens comments; otherwise pileFlexLexer's
+// one-character reads.
+balayage balaye(std::string_view texte, bool par_blocs)
+{
+    tampon_memoire tampon(texte);
+    std::istream entree(&tampon);
+    std::ostringstream sortie;
+    std::unique_ptr<pileFlexLexer> scanner;
+    if (par_blocs)
+        scanner = std::make_unique<pile_lexer_fichier>(&entree, &sortie);
+    else
+        scanner = std::make_unique<pileFlexLexer>(&entree, &sortie);
+    note_tout rapport;
+    const rapport_actif actif(rapport);
+    balayage b;
+    try {
+        for (int code = scanner->yylex(); code != 0; code = scanner->yylex())
+            b.jetons.push_back(std::to_string(code) + " " + std::to_string(lineno()) + " " + scanner->YYText());
+    } catch (const analyse_interrompue&) {
+        b.interrompu = true;
+    }
+    b.problemes = rapport.problemes;
+    if (!sortie.str().empty())
+        b.problemes.push_back("the scanner wrote to its output");
+    return b;
+}
+
+}  // namespace
+
+std::string lectures_identiques(std::string_view texte)
+{
+    const balayage vite = balaye(texte, true);
+    const balayage lent = balaye(texte, false);
+    if (vite.interrompu != lent.interrompu)
+        return std::string("the fast path ") + (vite.interrompu ? "gives up" : "goes on") + ", the other not";
+    for (std::size_t i = 0; i < std::max(vite.jetons.size(), lent.jetons.size()); ++i) {
+        const std::string a = i < vite.jetons.size() ? vite.jetons[i] : "(none)";
+        const std::string b = i < lent.jetons.size() ? lent.jetons[i] : "(none)";
+        if (a != b)
+            return "token " + std::to_string(i) + ": fast \"" + a + "\", one at a time \"" + b + "\"";
+    }
+    if (vite.problemes != lent.problemes)
+        return "the problems differ: fast " + std::to_string(vite.problemes.size()) + ", one at a time "
+               + std::to_string(lent.problemes.size());
+    return "";
+}
+
+bool texte_interrompu(std::string_view texte)
+{
+    return balaye(texte, true).interrompu;
+}
 
 std::string accord_avec_quarn(std::string_view texte)
 {

@@ -9,6 +9,14 @@
 #include <string>
 #include <string_view>
 
+// The scanner gives the same tokens, texts, line numbers, problems and
+// outcome (the 16383-character limit included) whether it reads texte
+// through the fast path (blocks, comments shortened) or one character at
+// a time as pileFlexLexer does.
+std::string lectures_identiques(std::string_view texte);
+// Whether the scanner gives up on texte (a token past the limit).
+bool texte_interrompu(std::string_view texte);
+
 // quarn stops on texte exactly when the verifier finds an error, and
 // quarn's problem is among the verifier's errors, of the same kind and in
 // the same statement.

@@ -148,48 +148,6 @@ TEST(ScannerDeathTest, TamponPlein)
                 testing::Eq("input buffer overflow, can't enlarge buffer because scanner uses REJECT\n"));
 }
 
-// The scan of a text, whole: every token with its text and line, every
-// problem reported, and how it ended.
-struct balayage {
-    std::vector<jeton> jetons;
-    std::vector<std::string> problemes;
-    bool interrompu = false;
-    bool operator==(const balayage& b) const
-    {
-        return jetons == b.jetons && problemes == b.problemes && interrompu == b.interrompu;
-    }
-};
-
-class note_tout : public rapporteur {
-public:
-    void signale(const diagnostic& d) override { problemes.push_back(message_quarn(d)); }
-    std::vector<std::string> problemes;
-};
-
-// by_blocks: the reader of regular files, which hands over as much as
-// flex has room for; otherwise pileFlexLexer's one-character reads.
-balayage balaye(const std::string& texte, bool par_blocs)
-{
-    std::istringstream entree(texte);
-    std::ostringstream sortie;
-    std::unique_ptr<pileFlexLexer> scanner;
-    if (par_blocs)
-        scanner = std::make_unique<pile_lexer_fichier>(&entree, &sortie);
-    else
-        scanner = std::make_unique<pileFlexLexer>(&entree, &sortie);
-    note_tout rapport;
-    const rapport_actif actif(rapport);
-    balayage b;
-    try {
-        for (int code = scanner->yylex(); code != 0; code = scanner->yylex())
-            b.jetons.push_back({code, scanner->YYText(), lineno()});
-    } catch (const analyse_interrompue&) {
-        b.interrompu = true;
-    }
-    b.problemes = rapport.problemes;
-    return b;
-}
-
 // Both ways of reading give the same tokens, lines and outcome: on tokens
 // around the 16383-character limit, of every kind, at the start and past
 // flex's first buffer, and on generated sources. (One-character reads
@@ -213,9 +171,8 @@ TEST(Scanner, LecturesParBlocsEtParCaracteres)
                 while (texte.size() + 100 < decalage)
                     texte += std::string(99, ' ') + "\n";
                 texte += std::string(decalage - texte.size(), '\n') + forme(n) + "END\n";
-                const balayage bloc = balaye(texte, true);
-                EXPECT_EQ(bloc, balaye(texte, false));
-                interrompus += bloc.interrompu;
+                EXPECT_EQ(lectures_identiques(texte), "");
+                interrompus += texte_interrompu(texte);
             }
     // Past the limit every kind stops; a label of 16383 characters passes.
     EXPECT_EQ(interrompus, 4 * 2 + 3 * 2);
@@ -223,7 +180,7 @@ TEST(Scanner, LecturesParBlocsEtParCaracteres)
     std::mt19937 alea(3);
     for (int i = 0; i < 300; ++i) {
         const std::string texte = source_engendree(alea);
-        ASSERT_EQ(balaye(texte, true), balaye(texte, false)) << texte;
+        ASSERT_EQ(lectures_identiques(texte), "") << texte;
     }
 }
 
