@@ -1,0 +1,2 @@
+" quarn's sources
+au BufNewFile,BufRead *.qn setfiletype quarn
