@@ -1,15 +1,51 @@
 // What the window tests compare quarn's screen with, drawn by FLTK itself
 // on the same X server:
-//   reference_ecran TEXT            FLTK's message box showing TEXT verbatim
+//   reference_ecran TEXT            FLTK's message box showing TEXT verbatim,
+//                                   its button reading "Fermer"
+//   reference_ecran --fltk TEXT     the same box with FLTK's own English
+//                                   button, which a comparison must tell apart
 //   reference_ecran --champ TEXT    an output field of the size, colour and
 //                                   text of the main window's file field
+//   reference_ecran --selecteur     FLTK's file chooser as quarn's
+//                                   "Chargement" opens it, in French
 // The field's window is placed low on the screen, away from quarn's windows.
+//
+// The French texts are written here on their own, not taken from quarn:
+// they are what a user must read.
 #include <cstring>
 
 #include <FL/Fl.H>
+#include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_Output.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
+
+namespace {
+
+void en_francais()
+{
+    fl_close = "Fermer";
+    fl_ok = "OK";
+    fl_cancel = "Annuler";
+    fl_yes = "Oui";
+    fl_no = "Non";
+    Fl_File_Chooser::add_favorites_label = "Ajouter aux favoris";
+    Fl_File_Chooser::all_files_label = "Tous les fichiers (*)";
+    Fl_File_Chooser::custom_filter_label = "Filtre personnalisé";
+    Fl_File_Chooser::existing_file_label = "Choisissez un fichier existant !";
+    Fl_File_Chooser::favorites_label = "Favoris";
+    Fl_File_Chooser::filename_label = "Fichier :";
+    Fl_File_Chooser::filesystems_label = "Systèmes de fichiers";
+    Fl_File_Chooser::manage_favorites_label = "Gérer les favoris";
+    Fl_File_Chooser::new_directory_label = "Nom du nouveau dossier ?";
+    Fl_File_Chooser::new_directory_tooltip = "Créer un nouveau dossier.";
+    Fl_File_Chooser::preview_label = "Aperçu";
+    Fl_File_Chooser::save_label = "Valider";
+    Fl_File_Chooser::show_label = "Filtre :";
+    Fl_File_Chooser::hidden_label = "Afficher les fichiers cachés";
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -22,6 +58,18 @@ int main(int argc, char** argv)
         fenetre.show();
         return Fl::run();
     }
+    if (argc == 2 && std::strcmp(argv[1], "--selecteur") == 0) {
+        en_francais();
+        // What fl_show_file_selector("pile selection", "", "*.qn", "")
+        // asks of FLTK the first time: the working folder.
+        fl_file_chooser("pile selection", "*.qn", "");
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--fltk") == 0) {
+        fl_message("%s", argv[2]);
+        return 0;
+    }
+    en_francais();
     fl_message("%s", argc > 1 ? argv[1] : "");
     return 0;
 }

@@ -14,8 +14,10 @@ Everything that waits polls every 20 ms with a timeout, and stops at once
 when the program being watched has ended.
 
 What FLTK draws is checked against FLTK itself: the reference program draws
-the expected message box or file field on the same server, and the pixels
-of the two windows must agree.
+the expected message box, file field or file chooser on the same server,
+and the pixels of the two windows must agree. A message box is compared in
+two parts: its text above, and its button row, where FLTK's own "Close"
+must read "Fermer".
 """
 import collections
 import ctypes
@@ -404,7 +406,20 @@ def attend(condition, quoi, delai=DELAI):
 # ------------------------------------------------------------- test cases
 
 TOLERANCE = 8  # on each colour channel, between two drawings of one text
-BOUTONS = 40   # height of a message box's button row, which is not compared
+BOUTONS = 40   # height of a message box's button row, compared on its own
+
+
+def haut_de_boite(image):
+    return image.zone(0, 0, image.largeur, max(1, image.hauteur - BOUTONS))
+
+
+def boutons_de_boite(image):
+    hauteur = min(BOUTONS, image.hauteur)
+    return image.zone(0, image.hauteur - hauteur, image.largeur, hauteur)
+
+
+def entiere(image):
+    return image
 
 
 def _chevauchent(a, b):
@@ -460,17 +475,23 @@ class CasX(unittest.TestCase):
             self.serveur.touches(boite, "Return")
         programme.attend_disparition(boite)
 
-    def verifie_boite(self, programme, texte):
-        """Waits for the program's message box and checks that it shows
-        texte verbatim and that the program waits while it is up. Returns
-        the box, still shown."""
-        boite = programme.attend_fenetre("")
-        haut = lambda image: image.zone(0, 0, image.largeur, max(1, image.hauteur - BOUTONS))
+    def boite_de_reference(self, boite, *arguments):
+        """The reference program's message box, drawn away from boite; the
+        program and its box, still shown."""
         # The reference box appears under the pointer: away from quarn's box.
         self.serveur.pointe(960, 1100 if boite.y + boite.hauteur / 2 < 600 else 100)
-        reference = self.lance([self.reference, texte], self.racine)
-        boite_reference = reference.attend_fenetre("")
-        self._compare(boite, haut, boite_reference, haut, "the box for %r" % texte)
+        reference = self.lance([self.reference, *arguments], self.racine)
+        return reference, reference.attend_fenetre("")
+
+    def verifie_boite(self, programme, texte):
+        """Waits for the program's message box and checks that it shows
+        texte verbatim, that its button reads "Fermer", and that the program
+        waits while it is up. Returns the box, still shown."""
+        boite = programme.attend_fenetre("")
+        reference, boite_reference = self.boite_de_reference(boite, texte)
+        self._compare(boite, haut_de_boite, boite_reference, haut_de_boite, "the box for %r" % texte)
+        self._compare(boite, boutons_de_boite, boite_reference, boutons_de_boite,
+                      "the button row of the box for %r" % texte)
         self.ferme(reference, boite_reference)
         self.assertEqual(reference.attend_fin(), 0)
         self.assertTrue(programme.en_cours(), "the program did not wait for its box")
@@ -515,3 +536,28 @@ class CasX(unittest.TestCase):
                     echec, images[0].largeur, images[0].hauteur, images[1].largeur,
                     images[1].hauteur, dossier)) from None
             raise AssertionError("%s; windows %r" % (echec, self.serveur.fenetres())) from None
+
+    def image_dessinee(self, fenetre):
+        """The pixels of a window once it is drawn: two reads in a row
+        agree and are not all one colour. For windows that cannot be shown
+        beside their reference, such as menus, which grab the pointer."""
+        lues = []
+
+        def dessinee():
+            image = self.serveur.image(fenetre)
+            lues.append(image)
+            return (image is not None and len(lues) > 1 and image == lues[-2]
+                    and not image.uniforme() and image)
+
+        return attend(dessinee, "the window %r drawn" % (fenetre,), delai=5)
+
+    def compare_images(self, obtenue, attendue, quoi):
+        """Two windows read one after the other agree."""
+        ecart = obtenue.ecart(attendue)
+        if ecart is not None and ecart <= TOLERANCE:
+            return
+        dossier = tempfile.mkdtemp(prefix="quarn-fenetre-")
+        obtenue.ecrit_ppm(os.path.join(dossier, "obtenue.ppm"))
+        attendue.ecrit_ppm(os.path.join(dossier, "attendue.ppm"))
+        raise AssertionError("%s differs: sizes %dx%d and %dx%d; images in %s" % (
+            quoi, obtenue.largeur, obtenue.hauteur, attendue.largeur, attendue.hauteur, dossier))

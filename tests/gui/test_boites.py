@@ -2,10 +2,11 @@
 """quarn's message boxes in command-line use, and quarn with no display.
 
 With a display every report and every error also appears in FLTK's modal
-box, showing its text verbatim ("%" included), and quarn waits until the
-box is closed before it goes on or ends. With no display (DISPLAY unset, or
-naming a server that does not exist) nothing waits: the texts reach their
-streams and the statuses stay the same, and the window cannot open.
+box, showing its text verbatim ("%" included) above a button that reads
+"Fermer", and quarn waits until the box is closed before it goes on or
+ends. With no display (DISPLAY unset, or naming a server that does not
+exist) nothing waits: the texts reach their streams and the statuses stay
+the same, and the window cannot open.
 
 usage: test_boites.py QUARN REFERENCE ESSAI_AFFICHAGE [unittest options]
 """
@@ -55,6 +56,21 @@ class BoitesAvecAffichage(CasX):
                 self.assertEqual(quarn.attend_fin(), statut)
                 self.assertEqual((quarn.sortie(), quarn.erreur()), (sortie, erreur))
         self.assertEqual((self.travail / "p%s%n%d.bin").read_bytes(), MACHINE)
+
+    def test_le_bouton_dit_fermer_et_non_close(self):
+        # verifie_boite has found the button row equal to a box whose button
+        # reads "Fermer"; beside FLTK's own box, whose button reads "Close",
+        # the same row must differ while the text above is the same.
+        quarn = self.lance_quarn("prog")
+        boite = self.verifie_boite(quarn, "FICHIER non trouve !")
+        anglaise, boite_anglaise = self.boite_de_reference(boite, "--fltk", "FICHIER non trouve !")
+        self._compare(boite, serveur_x.haut_de_boite, boite_anglaise, serveur_x.haut_de_boite,
+                      "the text of FLTK's own box")
+        rangees = [serveur_x.boutons_de_boite(self.serveur.image(b)) for b in (boite, boite_anglaise)]
+        self.assertGreater(rangees[0].ecart(rangees[1]), serveur_x.TOLERANCE)
+        self.ferme(anglaise, boite_anglaise)
+        self.ferme(quarn, boite, clic=True)
+        self.assertEqual(quarn.attend_fin(), 0)
 
     def test_affichage_ouvert_comme_fltk_l_ouvre(self):
         # A failed X request is a warning in FLTK, not the end of the

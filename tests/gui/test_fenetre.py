@@ -4,7 +4,9 @@ argument, under its own Xvfb, clicked and typed at with xdotool.
 
 The file chooser is given a path by typing it; the path shown in the file
 field and the texts of the message boxes are checked against FLTK's own
-drawing of the expected texts (see serveur_x.py).
+drawing of the expected texts (see serveur_x.py), and the chooser itself,
+with its menus and its favorites window, against FLTK's chooser with the
+French labels.
 
 usage: test_fenetre.py QUARN REFERENCE [unittest options]
 """
@@ -14,6 +16,7 @@ import time
 import unittest
 
 sys.dont_write_bytecode = True  # no cache beside the sources
+import serveur_x  # noqa: E402
 from serveur_x import CasX  # noqa: E402
 
 PROGRAMME = b"PUSHI 5\nPUSHI 3\nADD\nEND\n"
@@ -24,6 +27,16 @@ RAPPORT = b"adresse de base: 0,0\nlongueur fichier: 9\n"
 CHARGEMENT = (15 + 145 // 2, 40 + 35 // 2)
 ASSEMBLE = (40 + 170 // 2, 100 + 35 // 2)
 QUITTER = (315 + 130 // 2, 100 + 35 // 2)
+
+# In FLTK's file chooser, relative to its window: the filter list, the
+# favorites menu, the new folder button, and in the favorites menu the
+# entry that opens the favorites window (its second line).
+FILTRE = (170, 22)
+FAVORIS = (360, 22)
+NOUVEAU_DOSSIER = (466, 22)
+GERER_LES_FAVORIS = (50, 31)
+# X gives a window's title as bytes, read here as Latin-1: FLTK writes UTF-8.
+TITRE_FAVORIS = "Gérer les favoris".encode("utf-8").decode("latin-1")
 
 
 class FenetrePrincipale(CasX):
@@ -158,6 +171,63 @@ class FenetrePrincipale(CasX):
                 self.assertEqual(quarn.attend_fin(), 0)
                 self.assertEqual((quarn.sortie(), quarn.erreur()), (b"", b""))
                 self.assertEqual(self.fichiers(), avant)
+
+    def test_le_selecteur_de_fichier_parle_francais(self):
+        # quarn's chooser, its two menus, its favorites window and the
+        # question of its new folder button, each beside the reference
+        # program's chooser with the French labels, opened in the same
+        # folder with the same HOME. A menu grabs the pointer: the menus
+        # and the windows they open are read one program after the other.
+        self.ecrit("travail/prog.qn", PROGRAMME)
+        self.ecrit("travail/notes.txt", b"")
+        quarn, fenetre = self.ouvre()
+        self.serveur.clique(fenetre, *CHARGEMENT)
+        selecteur = quarn.attend_fenetre("pile selection")
+        self.serveur.pointe(1400, 800)  # the reference opens under the pointer
+        reference = self.lance([self.reference, "--selecteur"])
+        selecteur_reference = reference.attend_fenetre("pile selection")
+        self._compare(selecteur, serveur_x.entiere, selecteur_reference, serveur_x.entiere,
+                      "the file chooser")
+
+        def fenetre_du_clic(programme, selecteur, place):
+            """The untitled window (a menu, a question) that a click opens."""
+            self.serveur.clique(selecteur, *place)
+            return programme.attend_fenetre("")
+
+        def ferme_menu(programme, fenetre_menu):
+            self.serveur.xdotool("key", "Escape")  # the menu holds the keyboard
+            programme.attend_disparition(fenetre_menu)
+
+        def favoris(programme, selecteur):
+            self.serveur.clique(fenetre_du_clic(programme, selecteur, FAVORIS), *GERER_LES_FAVORIS)
+            return programme.attend_fenetre(TITRE_FAVORIS)
+
+        def echap(programme, fenetre):
+            self.serveur.touches(fenetre, "Escape")
+            programme.attend_disparition(fenetre)
+
+        ouvertures = {
+            "filtre": (lambda p, s: fenetre_du_clic(p, s, FILTRE), ferme_menu),
+            "favoris": (lambda p, s: fenetre_du_clic(p, s, FAVORIS), ferme_menu),
+            "gerer les favoris": (favoris, echap),
+            "nouveau dossier": (lambda p, s: fenetre_du_clic(p, s, NOUVEAU_DOSSIER), echap),
+        }
+        for nom, (ouvre, ferme) in ouvertures.items():
+            with self.subTest(nom):
+                images = []
+                for programme, fenetre_selecteur in ((quarn, selecteur), (reference, selecteur_reference)):
+                    ouverte = ouvre(programme, fenetre_selecteur)
+                    images.append(self.image_dessinee(ouverte))
+                    ferme(programme, ouverte)
+                self.compare_images(images[0], images[1], nom)
+
+        # Cancelled, the chooser leaves quarn as before: its box, then Quitter.
+        reference.arrete()
+        self.serveur.touches(selecteur, "Escape")
+        quarn.attend_disparition(selecteur)
+        self.ferme(quarn, self.verifie_boite(quarn, "\nFICHIER NON TROUVE!\n"))
+        self.serveur.clique(fenetre, *QUITTER)
+        self.assertEqual(quarn.attend_fin(), 0)
 
     def test_au_repos_la_fenetre_ne_coute_rien(self):
         # Waiting for events, not polling: a busy loop would use the whole

@@ -2,9 +2,11 @@
 """The Debian package: CPack builds it from the build tree into a temporary
 folder, dpkg-deb -x unpacks it there (nothing is installed on the system),
 and the tests look at what a lab would get: the control fields and the
-computed dependencies, the files, the unpacked program on the examples, the
-desktop entry, and the manual page, whose quoted messages must be exactly
-the ones the program writes.
+computed dependencies, the maintainer scripts (none), the files, which are
+exactly those of `cmake --install`, the unpacked program on the examples,
+the desktop entry, the licence and the changelog, lintian's verdict, and
+the manual page, whose quoted messages must be exactly the ones the program
+writes.
 
 usage: test_paquet.py CPACK CPACK_CONFIG SOURCE_DIR [unittest options]
 """
@@ -13,6 +15,7 @@ import os
 import pathlib
 import re
 import shutil
+import stat
 import subprocess
 import sys
 import tempfile
@@ -75,6 +78,18 @@ CAS = [
 
 # The companion programs, each with its manual page.
 PROGRAMMES = ["quarn-verifie", "quarn-liste", "quarn-desassemble"]
+
+# Files of the package copied from the sources as they are: packaged path,
+# source path.
+COPIES = {
+    "usr/share/applications/quarn.desktop": "installation/quarn.desktop",
+    "usr/share/mime/packages/quarn.xml": "installation/quarn-mime.xml",
+    "usr/share/icons/hicolor/scalable/apps/quarn.svg": "installation/quarn.svg",
+    "usr/share/icons/hicolor/scalable/mimetypes/text-x-quarn.svg": "installation/text-x-quarn.svg",
+    "usr/share/doc/quarn/copyright": "installation/copyright",
+}
+COPIES.update({"usr/share/bash-completion/completions/" + p: "completion/quarn"
+               for p in ["quarn"] + PROGRAMMES})
 
 SECTIONS = ["NOM", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FENÊTRE", "LANGAGE SOURCE",
             "FICHIERS", "MESSAGES", "CODE DE RETOUR", "EXEMPLE"]
@@ -168,16 +183,87 @@ class Paquet(unittest.TestCase):
     def test_fichiers_du_paquet(self):
         exemples = sorted((SOURCES / "examples").glob("*.qn"))
         attendus = {"usr/bin/quarn", "usr/lib/quarn/libquarn_affichage.so",
-                    "usr/share/applications/quarn.desktop"}
+                    "usr/share/doc/quarn/changelog.gz"}
         attendus |= {"usr/bin/" + p for p in PROGRAMMES}
         attendus |= {"usr/share/man/man1/%s.1.gz" % p for p in ["quarn"] + PROGRAMMES}
         attendus |= {"usr/share/doc/quarn/examples/" + e.name for e in exemples}
+        attendus |= set(COPIES)
         presents = {str(p.relative_to(self.racine)) for p in self.racine.rglob("*") if not p.is_dir()}
-        self.assertEqual(presents, attendus)
+        # Beside those, only the editors' files (editeurs/), copied as they are.
+        editeurs = {f.read_bytes() for f in (SOURCES / "editeurs").rglob("*") if f.is_file()}
+        autres = {p for p in presents - attendus if (self.racine / p).read_bytes() not in editeurs}
+        self.assertEqual((attendus - presents, autres), (set(), set()))
         self.assertTrue(os.access(self.quarn, os.X_OK))
-        for exemple in exemples:
-            paquet = self.racine / "usr/share/doc/quarn/examples" / exemple.name
-            self.assertEqual(paquet.read_bytes(), exemple.read_bytes(), exemple.name)
+        copies = dict(COPIES, **{"usr/share/doc/quarn/examples/" + e.name: "examples/" + e.name
+                                 for e in exemples})
+        for paquet, source in copies.items():
+            self.assertEqual((self.racine / paquet).read_bytes(), (SOURCES / source).read_bytes(), paquet)
+
+    def test_meme_contenu_que_cmake_install(self):
+        # What `cmake --install` puts under /usr (stripped, as CPack does) is
+        # the package: the same files with the same bytes and modes.
+        construction = pathlib.Path(CONFIG).parent
+        cmake = pathlib.Path(CPACK).with_name("cmake")
+        destination = self.travail.parent / "installation"
+        subprocess.run([str(cmake), "--install", str(construction), "--prefix", "/usr", "--strip",
+                        "--component", "Unspecified"],
+                       env=dict(os.environ, DESTDIR=str(destination)), check=True,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, timeout=300)
+
+        def arbre(racine):
+            return {str(p.relative_to(racine)): (stat.S_IMODE(p.lstat().st_mode),
+                                                 None if p.is_dir() else p.read_bytes())
+                    for p in racine.rglob("*")}
+
+        installe, paquet = arbre(destination), arbre(self.racine)
+        self.assertEqual(sorted(installe), sorted(paquet))
+        differents = [nom for nom in installe if installe[nom] != paquet[nom]]
+        self.assertEqual(differents, [])
+
+    def test_aucun_script_de_maintenance(self):
+        # The display module is private (the program opens it by its path):
+        # no ldconfig, and nothing else to run at install or removal.
+        controle = self.travail.parent / "controle"
+        subprocess.run(["dpkg-deb", "-e", str(self.deb), str(controle)], check=True)
+        self.assertEqual(sorted(os.listdir(controle)), ["control", "md5sums"])
+
+    def test_licence_et_journal(self):
+        # The copyright file in Debian's machine-readable format, its licence
+        # the text of LICENSE; the changelog compressed with gzip -9 -n
+        # (no name, no time), for this version and by this maintainer.
+        copyright = (self.racine / "usr/share/doc/quarn/copyright").read_text(encoding="utf-8")
+        self.assertTrue(copyright.startswith(
+            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
+        paragraphes = [dict(re.findall(r"^([A-Za-z-]+): ?(.*(?:\n .*)*)", p, re.M))
+                       for p in copyright.split("\n\n")]
+        fichiers = [p for p in paragraphes if "Files" in p]
+        self.assertEqual([(p["Files"], p["Copyright"], p["License"]) for p in fichiers],
+                         [("*", "2026 Equipe quarn", "Expat")])
+        texte = next(p["License"] for p in paragraphes if "Files" not in p and "License" in p)
+        mots = lambda t: re.sub(r"\s+", " ", t.replace("\n .\n", "\n")).strip()
+        licence = (SOURCES / "LICENSE").read_text(encoding="utf-8")
+        self.assertTrue(licence.startswith("MIT License\n\nCopyright (c) 2026 Equipe quarn\n"))
+        self.assertEqual(mots(texte.partition("\n")[2]), mots(licence.split("\n\n", 2)[2]))
+
+        journal = (self.racine / "usr/share/doc/quarn/changelog.gz").read_bytes()
+        # gzip's header: flags 0 (no name), time 0, extra flags 2 (-9).
+        self.assertEqual((journal[3], journal[4:8], journal[8]), (0, bytes(4), 2))
+        champs = subprocess.run(["dpkg-parsechangelog", "-l-"], input=gzip.decompress(journal),
+                                check=True, capture_output=True).stdout.decode()
+        champs = dict(re.findall(r"^(\S+): (.*)$", champs, re.M))
+        self.assertEqual((champs["Source"], champs["Version"], champs["Maintainer"]),
+                         ("quarn", self.champs["Version"], self.champs["Maintainer"]))
+
+    def test_lintian(self):
+        # No error and no warning, and none silenced by an override; the
+        # other levels are shown for whoever reads a failure.
+        if shutil.which("lintian") is None:
+            self.skipTest("lintian is not installed (scripts/setup.sh --tests installs it)")
+        fait = subprocess.run(["lintian", "--display-info", "--pedantic", "--display-experimental",
+                               "--show-overrides", "--fail-on", "error,warning", str(self.deb)],
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=600)
+        constats = [l for l in fait.stdout.splitlines() if re.match(r"[EWO]: ", l)]
+        self.assertEqual((fait.returncode, constats), (0, []), fait.stdout + fait.stderr)
 
     def test_le_programme_du_paquet_assemble_les_exemples(self):
         exemples = sorted((self.racine / "usr/share/doc/quarn/examples").glob("*.qn"))
@@ -200,10 +286,14 @@ class Paquet(unittest.TestCase):
         self.assertNotRegex(fait.stdout + fait.stderr, r"(error|warning):")
         cles = dict(re.findall(r"^([A-Za-z]+)=(.*)$", entree.read_text(encoding="utf-8"), re.M))
         self.assertEqual(cles["Type"], "Application")
-        self.assertEqual(cles["Exec"], "quarn")  # no argument: the window
+        # One file per run (a file manager starts one quarn for each); none
+        # from the menu: the window.
+        self.assertEqual(cles["Exec"], "quarn %f")
         self.assertEqual(cles["Terminal"], "false")
         self.assertEqual(cles["Categories"], "Development;Education;")
-        self.assertTrue((self.racine / "usr/bin" / cles["Exec"]).exists())
+        self.assertEqual(cles["MimeType"], "text/x-quarn;")
+        self.assertTrue((self.racine / "usr/bin" / cles["Exec"].split()[0]).exists())
+        self.assertTrue((self.racine / "usr/share/icons/hicolor/scalable/apps" / (cles["Icon"] + ".svg")).exists())
 
     def test_page_de_manuel(self):
         page = self.page()
