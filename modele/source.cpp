@@ -203,8 +203,11 @@ void pile_lexer_fichier::prepare_lignes(std::size_t fin)
 
 long pile_lexer_fichier::source(long position) const
 {
-    if (position < 0)
+    if (position < 0 || raccourcis_.empty() || position < raccourcis_.front().position)
         return position;
+    // Asked mostly about what was just scanned: after the last shortening.
+    if (position >= raccourcis_.back().position)
+        return position + raccourcis_.back().retires;
     const auto apres = std::upper_bound(raccourcis_.begin(), raccourcis_.end(), position,
                                         [](long p, const raccourci& r) { return p < r.position; });
     return apres == raccourcis_.begin() ? position : position + std::prev(apres)->retires;
