@@ -1,10 +1,16 @@
 // quarn's verdict (its first problem, or the machine file) against
-// quarn-verifie's errors on the same source.
+// quarn-verifie's errors on the same source, and those messages written
+// as quarn-verifie writes them (with colours for an input of odd length).
+#include <cstdint>
+
 #include "fuzz/cible.h"
 #include "tests/proprietes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille)
 {
-    exige(accord_avec_quarn(deplie(donnees, taille)));
+    const std::string texte = deplie(std::string_view(reinterpret_cast<const char*>(donnees), taille));
+    const verification v = verifie(texte);
+    exige(accord_avec_quarn(texte, v));
+    exige(messages_ecrits(texte, v, taille % 2 == 1));
     return 0;
 }

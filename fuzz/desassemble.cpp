@@ -1,5 +1,7 @@
 // Any bytes given to the disassembler: refused with one of its messages,
 // or read back as a source that assembles into the very same bytes.
+#include <cstdint>
+
 #include "fuzz/cible.h"
 #include "tests/proprietes.h"
 

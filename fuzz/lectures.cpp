@@ -4,6 +4,8 @@
 // one-character reads a second (they scan the token again from its start
 // at each character), and the fuzzer learns any marker for one at once;
 // the limit is checked on both paths by the scanner's boundary tests.
+#include <cstdint>
+
 #include "fuzz/cible.h"
 #include "tests/proprietes.h"
 

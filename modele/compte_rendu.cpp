@@ -161,10 +161,8 @@ void ecrit_messages(std::ostream& os, const std::string& chemin, std::string_vie
         const std::size_t avant = sortie.size();
         sortie.resize(avant + 2 * (largeur + 4) + std::size_t(longueur + largeur_caret) + 64);
         char* p = sortie.data() + avant;
-        auto copie = [&p](std::string_view t) {
-            std::memcpy(p, t.data(), t.size());
-            p += t.size();
-        };
+        // (std::copy: an empty view may have no data at all.)
+        auto copie = [&p](std::string_view t) { p = std::copy(t.begin(), t.end(), p); };
         p = std::fill_n(p, largeur - numero.size(), ' ');
         copie(numero);
         copie(" | ");

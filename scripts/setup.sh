@@ -3,7 +3,8 @@
 #   scripts/setup.sh           what building and running need
 #   scripts/setup.sh --tests   that, and what the tests need
 #   scripts/setup.sh --paquet  that, and what building the Debian package needs
-#   scripts/setup.sh --fuzz    that, and the fuzzer (fuzz/run.sh)
+#   scripts/setup.sh --fuzz    that, and clang's fuzzer and coverage tools
+#                              (fuzz/run.sh, fuzz/couverture.sh)
 # As root it installs them with apt-get; otherwise it prints the line to run
 # and stops with status 1.
 set -euo pipefail
@@ -20,7 +21,9 @@ case "${1:-}" in
                      python3-gi gir1.2-gtksource-4 libkf5syntaxhighlighting-tools) ;;
   # dpkg-shlibdeps computes the Debian package's dependencies.
   --paquet) paquets+=(dpkg-dev) ;;
-  --fuzz) paquets+=(afl++ clang) ;;
+  # libFuzzer and the sanitizers' runtime for clang; llvm-profdata and
+  # llvm-cov for the coverage of the corpora.
+  --fuzz) paquets+=(clang libclang-rt-14-dev llvm-14) ;;
 esac
 
 manquants=()

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <vector>
 
 #include "modele/analyse.h"
+#include "modele/compte_rendu.h"
 #include "modele/desassemblage.h"
 #include "modele/lex_pile.h"
 #include "modele/source.h"
@@ -37,15 +39,31 @@ namespace {
 // The scan of a text, whole: every token with its text and line, every
 // problem reported (as quarn words it), and whether the scan gave up.
 struct balayage {
-    std::vector<std::string> jetons;
-    std::vector<std::string> problemes;
+    std::string jetons;     // "code line length:text" and a line feed for each
+    std::string problemes;  // "kind line length:text" and a line feed for each
     bool interrompu = false;
 };
 
+// One text for all the tokens, one for all the problems: the fuzzer runs
+// this on every input, and a string for each token would cost more than
+// the scan. The problems' offsets are left out: the fast path's are in the
+// shortened text.
+void ajoute(std::string& texte, int code, int ligne, const char* mot, std::size_t longueur)
+{
+    char nombres[48];
+    char* fin = std::to_chars(nombres, nombres + 15, code).ptr;
+    *fin++ = ' ';
+    fin = std::to_chars(fin, fin + 15, ligne).ptr;
+    *fin++ = ' ';
+    fin = std::to_chars(fin, fin + 15, longueur).ptr;
+    *fin++ = ':';
+    texte.append(nombres, fin).append(mot, longueur) += '\n';
+}
+
 class note_tout : public rapporteur {
 public:
-    void signale(const diagnostic& d) override { problemes.push_back(message_quarn(d)); }
-    std::vector<std::string> problemes;
+    void signale(const diagnostic& d) override { ajoute(problemes, int(d.quoi), d.ligne, d.texte.data(), d.texte.size()); }
+    std::string problemes;
 };
 
 // par_blocs: the reader of regular files, which hands over as much as flex
@@ -66,13 +84,13 @@ balayage balaye(std::string_view texte, bool par_blocs)
     balayage b;
     try {
         for (int code = scanner->yylex(); code != 0; code = scanner->yylex())
-            b.jetons.push_back(std::to_string(code) + " " + std::to_string(lineno()) + " " + scanner->YYText());
+            ajoute(b.jetons, code, lineno(), scanner->YYText(), std::size_t(scanner->YYLeng()));
     } catch (const analyse_interrompue&) {
         b.interrompu = true;
     }
-    b.problemes = rapport.problemes;
+    b.problemes = std::move(rapport.problemes);
     if (!sortie.str().empty())
-        b.problemes.push_back("the scanner wrote to its output");
+        b.problemes += "the scanner wrote to its output";
     return b;
 }
 
@@ -84,15 +102,20 @@ std::string lectures_identiques(std::string_view texte)
     const balayage lent = balaye(texte, false);
     if (vite.interrompu != lent.interrompu)
         return std::string("the fast path ") + (vite.interrompu ? "gives up" : "goes on") + ", the other not";
-    for (std::size_t i = 0; i < std::max(vite.jetons.size(), lent.jetons.size()); ++i) {
-        const std::string a = i < vite.jetons.size() ? vite.jetons[i] : "(none)";
-        const std::string b = i < lent.jetons.size() ? lent.jetons[i] : "(none)";
-        if (a != b)
-            return "token " + std::to_string(i) + ": fast \"" + a + "\", one at a time \"" + b + "\"";
+    if (vite.jetons != lent.jetons) {
+        // The token where they part: from the line feed before the first
+        // difference.
+        const auto ecart = std::mismatch(vite.jetons.begin(), vite.jetons.end(), lent.jetons.begin(), lent.jetons.end());
+        const auto place = std::size_t(ecart.first - vite.jetons.begin());
+        const std::size_t debut = place == 0 ? 0 : vite.jetons.rfind('\n', place - 1) + 1;
+        auto jeton = [debut](const std::string& jetons) {
+            return debut >= jetons.size() ? std::string("(none)") : jetons.substr(debut, jetons.find('\n', debut) - debut);
+        };
+        return "token " + std::to_string(std::count(vite.jetons.begin(), vite.jetons.begin() + long(debut), '\n'))
+               + ": fast \"" + jeton(vite.jetons) + "\", one at a time \"" + jeton(lent.jetons) + "\"";
     }
     if (vite.problemes != lent.problemes)
-        return "the problems differ: fast " + std::to_string(vite.problemes.size()) + ", one at a time "
-               + std::to_string(lent.problemes.size());
+        return "the problems differ: fast\n" + vite.problemes + "one at a time\n" + lent.problemes;
     return "";
 }
 
@@ -103,8 +126,12 @@ bool texte_interrompu(std::string_view texte)
 
 std::string accord_avec_quarn(std::string_view texte)
 {
+    return accord_avec_quarn(texte, verifie(texte));
+}
+
+std::string accord_avec_quarn(std::string_view texte, const verification& v)
+{
     const std::optional<diagnostic> premier = premier_probleme(texte);
-    const verification v = verifie(texte);
     if (!premier)
         return v.erreurs == 0 ? "" : "quarn assembles it, the verifier finds " + std::to_string(v.erreurs) + " errors";
     for (const message& m : v.messages)
@@ -117,6 +144,59 @@ std::string accord_avec_quarn(std::string_view texte)
             ecart += std::string("\n  ") + (m.origine ? nom(*m.origine) : "?") + " at "
                      + std::to_string(m.debut_enonce) + ": " + m.texte;
     return ecart;
+}
+
+std::string messages_ecrits(std::string_view texte, const verification& v, bool couleur)
+{
+    std::ostringstream ecrit;
+    ecrit_messages(ecrit, "f.qn", texte, v.messages, couleur);
+    if (couleur)
+        return "";
+    const std::string sortie = ecrit.str();
+    std::size_t suivante = 0;
+    auto ligne = [&sortie, &suivante]() -> std::string {
+        const std::size_t fin = sortie.find('\n', suivante);
+        if (fin == std::string::npos)
+            return "(the end)";
+        std::string l = sortie.substr(suivante, fin - suivante);
+        suivante = fin + 1;
+        return l;
+    };
+    for (const message& m : v.messages) {
+        if (m.position < 0 || std::size_t(m.position) > texte.size())
+            return "a message out of the text: " + m.texte;
+        const auto ici = texte.begin() + m.position;
+        const long numero = 1 + long(std::count(texte.begin(), ici, '\n'));
+        const std::size_t debut_ligne = m.position == 0 ? 0 : texte.rfind('\n', std::size_t(m.position) - 1) + 1;
+        const long colonne = m.position - long(debut_ligne) + 1;
+        const char* nom = m.niveau == gravite::erreur ? "erreur:" : m.niveau == gravite::avertissement ? "avertissement:" : "note:";
+        const std::string attendu = "f.qn:" + std::to_string(numero) + ":" + std::to_string(colonne) + ": " + nom + " " + m.texte;
+        const std::string tete = ligne();
+        if (tete != attendu)
+            return "\"" + tete + "\" where \"" + attendu + "\" was expected";
+        const std::string_view source = texte.substr(debut_ligne, texte.find('\n', debut_ligne) - debut_ligne);
+        if (source.empty())
+            continue;
+        const std::string extrait = ligne();
+        const std::string soulignage = ligne();
+        const std::size_t barre = extrait.find(" | ");
+        if (barre == std::string::npos || soulignage.compare(barre, 3, " | ") != 0)
+            return "no excerpt under \"" + tete + "\"";
+        // A long line is cut to a window around the caret.
+        if (source.size() > 160)
+            continue;
+        std::string montre(source);
+        for (char& c : montre)
+            if (c != '\t' && (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F))
+                c = '?';
+        if (extrait.substr(barre + 3) != montre)
+            return "the excerpt under \"" + tete + "\" is not its line";
+        if (soulignage.find('^') != barre + 3 + std::size_t(colonne - 1))
+            return "the caret under \"" + tete + "\" is not at its column";
+    }
+    if (suivante != sortie.size())
+        return "more was written than the messages: " + sortie.substr(suivante);
+    return "";
 }
 
 std::string liste_egale_machine(std::string_view texte)
@@ -159,6 +239,15 @@ std::string aller_retour(const std::string& machine)
     return "";
 }
 
+std::string listage_et_relecture(std::string_view texte)
+{
+    const assemblage a = assemble_texte(texte);
+    if (a.probleme)
+        return "";
+    const std::string ecart = liste_egale_machine(texte);
+    return ecart.empty() ? aller_retour(a.machine) : ecart;
+}
+
 std::string desassemblage_sur(const std::string& octets)
 {
     const desassemblage d = desassemble(octets);
@@ -168,6 +257,18 @@ std::string desassemblage_sur(const std::string& octets)
         if (d.erreur.rfind(debut, 0) == 0)
             return "";
     return "an unknown refusal: " + d.erreur;
+}
+
+std::string deplie(std::string_view entree)
+{
+    static constexpr std::string_view marque("\x01\xff\x01\xff", 4);
+    const std::size_t ici = entree.find(marque);
+    if (ici == std::string_view::npos || ici + 6 > entree.size())
+        return std::string(entree);
+    std::string texte(entree.substr(0, ici));
+    texte.append(16370 + static_cast<unsigned char>(entree[ici + 5]) % 32, entree[ici + 4]);
+    texte.append(entree.substr(ici + 6));
+    return texte;
 }
 
 namespace {

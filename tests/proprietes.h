@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "modele/verification.h"
+
 // The scanner gives the same tokens, texts, line numbers, problems and
 // outcome (the 16383-character limit included) whether it reads texte
 // through the fast path (blocks, comments shortened) or one character at
@@ -22,6 +24,15 @@ bool texte_interrompu(std::string_view texte);
 // the same statement.
 std::string accord_avec_quarn(std::string_view texte);
 
+// The same, with the verification of texte already made.
+std::string accord_avec_quarn(std::string_view texte, const verification& v);
+
+// The verifier's messages as quarn-verifie writes them: each one's first
+// line at its line and column (counted here on the text), then, when its
+// line is not empty, that line and a caret under its column. With
+// couleur, only that writing them goes well.
+std::string messages_ecrits(std::string_view texte, const verification& v, bool couleur);
+
 // For a source quarn assembles: the bytes of the listing's rows, in order,
 // are the code of quarn's machine file.
 std::string liste_egale_machine(std::string_view texte);
@@ -31,9 +42,21 @@ std::string liste_egale_machine(std::string_view texte);
 // same text.
 std::string aller_retour(const std::string& machine);
 
+// For a source quarn assembles: both of the above on it and its machine
+// file; "" for a source in error (the agreement's part).
+std::string listage_et_relecture(std::string_view texte);
+
 // For any bytes: the disassembler either refuses them with one of its
 // messages, or gives a source that assembles back into them.
 std::string desassemblage_sur(const std::string& octets);
+
+// The fuzzer's input as a source, where the first bytes 0x01 0xFF 0x01
+// 0xFF followed by a character c and a byte n stand for c repeated
+// 16370 + n % 32 times: a run past the scanner's 16383-character limit, or
+// just short of it, from an input of six bytes (the fuzzer's inputs stay
+// short). A pattern that mutations seldom make, and only the first: a run
+// is slow to scan one character at a time.
+std::string deplie(std::string_view entree);
 
 // Random sources near the language: statements of every kind, in every
 // spelling, with the usual mistakes mixed in.

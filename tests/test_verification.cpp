@@ -30,8 +30,11 @@ TEST(Accord, ExemplesEtFixtures)
 {
     const std::vector<std::string> textes = sources_du_projet();
     ASSERT_GT(textes.size(), 40u);
-    for (const std::string& texte : textes)
-        EXPECT_EQ(accord_avec_quarn(texte), "") << texte;
+    for (const std::string& texte : textes) {
+        const verification v = verifie(texte);
+        EXPECT_EQ(accord_avec_quarn(texte, v), "") << texte;
+        EXPECT_EQ(messages_ecrits(texte, v, false), "") << texte;
+    }
 }
 
 TEST(Accord, SourcesEngendreesEtMutees)
@@ -40,9 +43,12 @@ TEST(Accord, SourcesEngendreesEtMutees)
     const std::vector<std::string> graines = sources_du_projet();
     for (int i = 0; i < 3000; ++i) {
         const std::string engendree = source_engendree(alea);
-        ASSERT_EQ(accord_avec_quarn(engendree), "") << engendree;
         const std::string mutee = source_mutee(graines[std::size_t(i) % graines.size()], alea);
-        ASSERT_EQ(accord_avec_quarn(mutee), "") << mutee;
+        for (const std::string& texte : {engendree, mutee}) {
+            const verification v = verifie(texte);
+            ASSERT_EQ(accord_avec_quarn(texte, v), "") << texte;
+            ASSERT_EQ(messages_ecrits(texte, v, i % 2 == 1), "") << texte;
+        }
     }
 }
 
@@ -100,3 +106,33 @@ TEST(ListeEtDesassemblage, OctetsQuelconques)
 }
 
 }  // namespace
+
+// Each input the fuzz targets ever failed on, in tests/regressions/ under
+// the name of its target, checked against that target's properties.
+TEST(Regressions, EntreesDesCiblesDuFuzzer)
+{
+    const std::string racine = std::string(QUARN_SOURCES) + "/tests/regressions/";
+    const std::vector<std::pair<const char*, std::string (*)(const std::string&)>> cibles = {
+        {"lectures", [](const std::string& e) { return lectures_identiques(e); }},
+        {"accord",
+         [](const std::string& e) {
+             const std::string texte = deplie(e);
+             const verification v = verifie(texte);
+             return accord_avec_quarn(texte, v) + messages_ecrits(texte, v, e.size() % 2 == 1);
+         }},
+        {"liste", [](const std::string& e) { return listage_et_relecture(e); }},
+        {"desassemble", [](const std::string& e) { return desassemblage_sur(e); }},
+    };
+    int entrees = 0;
+    for (const auto& [cible, propriete] : cibles) {
+        if (!std::filesystem::is_directory(racine + cible))
+            continue;
+        for (const auto& fichier : std::filesystem::directory_iterator(racine + cible)) {
+            std::ifstream f(fichier.path(), std::ios::binary);
+            const std::string entree{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+            EXPECT_EQ(propriete(entree), "") << fichier.path();
+            ++entrees;
+        }
+    }
+    EXPECT_GT(entrees, 0);
+}
