@@ -117,7 +117,7 @@ void ecrit_messages(std::ostream& os, const std::string& chemin, std::string_vie
     // Large writes: thousands of messages through the stream's operators
     // would cost more than the check itself.
     std::string sortie;
-    sortie.reserve(1 << 17);
+    sortie.reserve(std::min<std::size_t>(1 << 17, 256 * messages.size()));
     for (const message& m : messages) {
         if (sortie.size() >= (1 << 16)) {
             os.write(sortie.data(), std::streamsize(sortie.size()));

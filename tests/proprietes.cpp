@@ -162,12 +162,15 @@ std::string messages_ecrits(std::string_view texte, const verification& v, bool 
         suivante = fin + 1;
         return l;
     };
+    std::vector<std::size_t> debuts_lignes = {0};
+    for (std::size_t i = texte.find('\n'); i != std::string_view::npos; i = texte.find('\n', i + 1))
+        debuts_lignes.push_back(i + 1);
     for (const message& m : v.messages) {
         if (m.position < 0 || std::size_t(m.position) > texte.size())
             return "a message out of the text: " + m.texte;
-        const auto ici = texte.begin() + m.position;
-        const long numero = 1 + long(std::count(texte.begin(), ici, '\n'));
-        const std::size_t debut_ligne = m.position == 0 ? 0 : texte.rfind('\n', std::size_t(m.position) - 1) + 1;
+        const auto apres = std::upper_bound(debuts_lignes.begin(), debuts_lignes.end(), std::size_t(m.position));
+        const long numero = long(apres - debuts_lignes.begin());
+        const std::size_t debut_ligne = apres[-1];
         const long colonne = m.position - long(debut_ligne) + 1;
         const char* nom = m.niveau == gravite::erreur ? "erreur:" : m.niveau == gravite::avertissement ? "avertissement:" : "note:";
         const std::string attendu = "f.qn:" + std::to_string(numero) + ":" + std::to_string(colonne) + ": " + nom + " " + m.texte;
