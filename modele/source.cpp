@@ -75,8 +75,10 @@ std::streamsize source_texte::xsgetn(char* s, std::streamsize n)
 {
     // What is already here first, then whole blocks read in place.
     std::streamsize donnes = std::min(n, std::streamsize(egptr() - gptr()));
-    std::memcpy(s, gptr(), std::size_t(donnes));
-    gbump(int(donnes));
+    if (donnes > 0) {  // (no buffer yet before the first read)
+        std::memcpy(s, gptr(), std::size_t(donnes));
+        gbump(int(donnes));
+    }
     while (n - donnes >= std::streamsize(sizeof tampon_ / 2)) {
         std::size_t lus = 0;
         if (cr_retenu_)
