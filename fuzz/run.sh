@@ -80,7 +80,7 @@ campagne() {
   while reste=$((fin - $(date +%s))); [ "$reste" -gt 0 ] && [ "$tour" -lt 25 ]; do
     tour=$((tour + 1))
     "$programmes/fuzz/fuzz_$cible" "$construction/corpus/$cible" "$graines/$graine" "$graines/$cible" \
-      -dict="$racine/fuzz/quarn.dict" -max_len="$longueur" -timeout=10 -max_total_time="$reste" \
+      -dict="$racine/fuzz/quarn.dict" -max_len="$longueur" -timeout=10 -max_total_time="$reste" -reload=0 \
       -artifact_prefix="$construction/trouvailles/$cible/" -print_final_stats=1 \
       >"$journaux/$cible.$tour" 2>&1 && continue
     for trouvaille in "$construction/trouvailles/$cible"/*-*; do
