@@ -205,14 +205,22 @@ void pile_lexer_fichier::prepare_lignes(std::size_t fin)
 
 long pile_lexer_fichier::source(long position) const
 {
+    // Asked mostly about what was just scanned: between the same two
+    // shortenings as the last time (the block read ahead may hold many), or
+    // after the last one; a search otherwise.
+    if (position >= deja_debut_ && position < deja_fin_)
+        return position + deja_retires_;
     if (position < 0 || raccourcis_.empty() || position < raccourcis_.front().position)
         return position;
-    // Asked mostly about what was just scanned: after the last shortening.
     if (position >= raccourcis_.back().position)
         return position + raccourcis_.back().retires;
     const auto apres = std::upper_bound(raccourcis_.begin(), raccourcis_.end(), position,
                                         [](long p, const raccourci& r) { return p < r.position; });
-    return apres == raccourcis_.begin() ? position : position + std::prev(apres)->retires;
+    // (Not the first: the offset is at or after the first shortening.)
+    deja_debut_ = std::prev(apres)->position;
+    deja_fin_ = apres->position;
+    deja_retires_ = std::prev(apres)->retires;
+    return position + deja_retires_;
 }
 
 void pile_lexer_fichier::oublie_avant(long position)

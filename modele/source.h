@@ -101,6 +101,8 @@ private:
         long retires;
     };
     std::deque<raccourci> raccourcis_;
+    // The last answer between two shortenings: asked about again and again.
+    mutable long deja_debut_ = 0, deja_fin_ = 0, deja_retires_ = 0;
 };
 
 // A text in memory read as a stream, without a copy.
