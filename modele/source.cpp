@@ -205,29 +205,41 @@ void pile_lexer_fichier::prepare_lignes(std::size_t fin)
 
 long pile_lexer_fichier::source(long position) const
 {
-    // Asked mostly about what was just scanned: between the same two
-    // shortenings as the last time (the block read ahead may hold many), or
-    // after the last one; a search otherwise.
-    if (position >= deja_debut_ && position < deja_fin_)
-        return position + deja_retires_;
-    if (position < 0 || raccourcis_.empty() || position < raccourcis_.front().position)
+    const std::size_t fin = raccourcis_.size();
+    if (position < 0 || premier_ == fin || position < raccourcis_[premier_].position)
         return position;
-    if (position >= raccourcis_.back().position)
-        return position + raccourcis_.back().retires;
-    const auto apres = std::upper_bound(raccourcis_.begin(), raccourcis_.end(), position,
-                                        [](long p, const raccourci& r) { return p < r.position; });
-    // (Not the first: the offset is at or after the first shortening.)
-    deja_debut_ = std::prev(apres)->position;
-    deja_fin_ = apres->position;
-    deja_retires_ = std::prev(apres)->retires;
-    return position + deja_retires_;
+    if (position >= raccourcis_[fin - 1].position)
+        return position + raccourcis_[fin - 1].retires;
+    // Asked mostly in order, about the statement in progress: a few steps
+    // on from the last answer (the block read ahead may hold many
+    // shortenings after it), a search otherwise.
+    const auto plus_loin = [](long p, const raccourci& r) { return p < r.position; };
+    std::size_t i = std::max(dernier_, premier_);
+    if (raccourcis_[i].position <= position) {
+        // (i + 1 exists: the offset is before the last shortening.)
+        for (int pas = 0; pas < 8 && raccourcis_[i + 1].position <= position; ++pas)
+            ++i;
+        if (raccourcis_[i + 1].position <= position)
+            i = std::size_t(std::upper_bound(raccourcis_.begin() + long(i + 1), raccourcis_.end(), position, plus_loin)
+                            - raccourcis_.begin()) - 1;
+    } else {
+        i = std::size_t(std::upper_bound(raccourcis_.begin() + long(premier_), raccourcis_.begin() + long(i), position,
+                                         plus_loin) - raccourcis_.begin()) - 1;
+    }
+    dernier_ = i;
+    return position + raccourcis_[i].retires;
 }
 
 void pile_lexer_fichier::oublie_avant(long position)
 {
     // The last shortening at or before the offset still counts for it.
-    while (raccourcis_.size() >= 2 && raccourcis_[1].position <= position)
-        raccourcis_.pop_front();
+    while (raccourcis_.size() - premier_ >= 2 && raccourcis_[premier_ + 1].position <= position)
+        ++premier_;
+    if (premier_ >= 4096 && premier_ * 2 >= raccourcis_.size()) {
+        raccourcis_.erase(raccourcis_.begin(), raccourcis_.begin() + long(premier_));
+        dernier_ -= std::min(dernier_, premier_);
+        premier_ = 0;
+    }
 }
 
 bool pile_lexer_fichier::remplit()

@@ -5,7 +5,6 @@
 #ifndef MODELE_SOURCE_H
 #define MODELE_SOURCE_H
 
-#include <deque>
 #include <fstream>
 #include <memory>
 #include <streambuf>
@@ -100,9 +99,10 @@ private:
         long position;
         long retires;
     };
-    std::deque<raccourci> raccourcis_;
-    // The last answer between two shortenings: asked about again and again.
-    mutable long deja_debut_ = 0, deja_fin_ = 0, deja_retires_ = 0;
+    // Those before `premier_` are forgotten (and dropped now and then).
+    std::vector<raccourci> raccourcis_;
+    std::size_t premier_ = 0;
+    mutable std::size_t dernier_ = 0;  // the one that answered last
 };
 
 // A text in memory read as a stream, without a copy.
