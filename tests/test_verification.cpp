@@ -63,6 +63,28 @@ TEST(Verification, EnonceDesErreurs)
     EXPECT_EQ(v.messages[0].position, 9);
 }
 
+// The reader hands the scanner every comment shortened: each message must
+// still point into the source as written, after thousands of comments
+// (more than the reader keeps before it forgets the oldest), one or
+// several on a line, before and after the offending text.
+TEST(Verification, PositionsApresDesCommentairesRaccourcis)
+{
+    std::string texte;
+    std::vector<long> attendues;
+    for (int i = 0; i < 12000; ++i) {
+        const std::string commentaire = "/*" + std::string(std::size_t(i % 37), 'c') + "*/";
+        texte += i % 3 == 0 ? commentaire + " " + commentaire + "\tPUSHI " : "  PUSHI ";
+        attendues.push_back(long(texte.size()));
+        texte += "300";
+        texte += i % 2 == 0 ? "\t" + commentaire + "\n" : "\n";
+    }
+    texte += "END\n";
+    const verification v = verifie(texte);
+    ASSERT_EQ(v.messages.size(), attendues.size());
+    for (std::size_t i = 0; i < attendues.size(); ++i)
+        ASSERT_EQ(v.messages[i].position, attendues[i]) << "message " << i;
+}
+
 }  // namespace
 
 namespace {
