@@ -23,6 +23,15 @@ std::string format(const char* modele, unsigned a, unsigned b = 0)
     return texte;
 }
 
+// Upper-case hex digits, appended: a line of the source takes a few of
+// them, and snprintf cost most of a long disassembly.
+void ajoute_hex(std::string& s, unsigned valeur, int chiffres)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    for (int k = chiffres - 1; k >= 0; --k)
+        s += hex[(valeur >> (4 * k)) & 0xF];
+}
+
 }  // namespace
 
 desassemblage desassemble(const std::string& octets)
@@ -85,23 +94,40 @@ desassemblage desassemble(const std::string& octets)
             cible[destination(l)] = true;
 
     std::string& s = resultat.source;
-    s = format("ORG $%04X\n", base);
+    s.reserve(32 + code.size() * 40);
+    s = "ORG $";
+    ajoute_hex(s, base, 4);
+    s += '\n';
     for (const instruction_lue& l : code) {
         const pile_instruction& inst = jeu_instructions[std::size_t(l.code)];
-        if (cible[l.adresse])
-            s += format("L%04X:\n", l.adresse);
-        std::string texte = inst.mnemonique;
-        if (branchement(l) && cible[destination(l)])
-            texte += format(" L%04X:", destination(l));
-        else if (inst.operande == operande_codee::mot)
-            texte += format(" $%04X", l.operande);
-        else if (inst.operande == operande_codee::octet)
-            texte += format(" $%02X", l.operande);
-        std::string octets_texte;
-        for (int k = 0; k < inst.taille; ++k)
-            octets_texte += format(k == 0 ? "%02X" : " %02X", octet(l.decalage + std::size_t(k)));
-        texte.resize(std::max<std::size_t>(texte.size(), 14), ' ');
-        s += "    " + texte + "  /* " + format("%04X", l.adresse) + ": " + octets_texte + " */\n";
+        if (cible[l.adresse]) {
+            s += 'L';
+            ajoute_hex(s, l.adresse, 4);
+            s += ":\n";
+        }
+        const std::size_t debut_texte = s.size() + 4;
+        s += "    ";
+        s += inst.mnemonique;
+        if (branchement(l) && cible[destination(l)]) {
+            s += " L";
+            ajoute_hex(s, destination(l), 4);
+            s += ':';
+        } else if (inst.operande == operande_codee::mot) {
+            s += " $";
+            ajoute_hex(s, l.operande, 4);
+        } else if (inst.operande == operande_codee::octet) {
+            s += " $";
+            ajoute_hex(s, l.operande, 2);
+        }
+        s.resize(std::max(s.size(), debut_texte + 14), ' ');
+        s += "  /* ";
+        ajoute_hex(s, l.adresse, 4);
+        s += ':';
+        for (int k = 0; k < inst.taille; ++k) {
+            s += ' ';
+            ajoute_hex(s, octet(l.decalage + std::size_t(k)), 2);
+        }
+        s += " */\n";
     }
     s += "END\n";
     resultat.reussi = true;
