@@ -104,20 +104,24 @@ for cible in "${cibles[@]}"; do
     >"$journaux/$cible.relecture" 2>&1 || true
 done
 
+# What libFuzzer leaves behind for a fault, under a folder.
+trouvailles() {
+  find "$1" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \)
+}
+
 printf '%-12s %14s %10s %8s %8s %10s\n' cible executions "exec/s" edges corpus trouvailles
 total=0
 for cible in "${cibles[@]}"; do
   executions=$(cat "$journaux/$cible".[0-9]* | awk '/^stat::number_of_executed_units:/ { n += $2 } END { print n + 0 }')
   aretes=$(cat "$journaux/$cible".[0-9]* | awk '/(DONE|pulse|NEW|REDUCE) +cov:/ { for (i = 1; i < NF; i++) if ($i == "cov:") c = $(i + 1) } END { print c + 0 }')
   corpus=$(find "$construction/corpus/$cible" -type f | wc -l)
-  trouvailles=$(find "$construction/trouvailles/$cible" -type f \( -name 'crash-*' -o -name 'leak-*' \
-    -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
-  printf '%-12s %14d %10d %8d %8d %10d\n' "$cible" "$executions" $((executions / duree)) "$aretes" "$corpus" "$trouvailles"
+  trouvees=$(trouvailles "$construction/trouvailles/$cible" | wc -l)
+  printf '%-12s %14d %10d %8d %8d %10d\n' "$cible" "$executions" $((executions / duree)) "$aretes" "$corpus" "$trouvees"
   total=$((total + executions))
 done
 printf '%-12s %14d %10d   (%d s on %d cores)\n' total "$total" $((total / duree)) "$duree" "$(nproc)"
 
-if [ -n "$(find "$construction/trouvailles" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \))" ]; then
+if [ -n "$(trouvailles "$construction/trouvailles")" ]; then
   echo "Findings in $construction/trouvailles (journals in $journaux)." >&2
   exit 1
 fi
