@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "modele/pile.h"
+#include "util/Stringpp.h"
 
 namespace {
 
@@ -23,13 +24,12 @@ std::string format(const char* modele, unsigned a, unsigned b = 0)
     return texte;
 }
 
-// Upper-case hex digits, appended: a line of the source takes a few of
-// them, and snprintf cost most of a long disassembly.
+// Hex digits appended in place: a line of the source takes a few of them,
+// and snprintf cost most of a long disassembly.
 void ajoute_hex(std::string& s, unsigned valeur, int chiffres)
 {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    for (int k = chiffres - 1; k >= 0; --k)
-        s += hex[(valeur >> (4 * k)) & 0xF];
+    char texte[8];
+    s.append(texte, ecrit_hex(texte, valeur, chiffres));
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include <emmintrin.h>
 #endif
 
-namespace {
+#include "util/Stringpp.h"
 
-const char chiffres_hex[] = "0123456789ABCDEF";
+namespace {
 
 // The address and bytes columns of a row: four hex digits, hex pairs.
 struct colonnes {
@@ -22,8 +22,7 @@ struct colonnes {
 
 void pose_adresse(colonnes& c, std::uint32_t a)
 {
-    for (int i = 3; i >= 0; --i, a >>= 4)
-        c.adresse[i] = chiffres_hex[a & 0xF];
+    ecrit_hex(c.adresse, a & 0xFFFF, 4);
     c.avec_adresse = true;
 }
 
@@ -35,8 +34,7 @@ void pose_octets(colonnes& c, const pile_tpe_ligne& l)
     for (int i = 0; i < n; ++i) {
         if (i > 0)
             *p++ = ' ';
-        *p++ = chiffres_hex[code[i] >> 4];
-        *p++ = chiffres_hex[code[i] & 0xF];
+        p = ecrit_hex(p, code[i], 2);
     }
     c.longueur_octets = int(p - c.octets);
 }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "parse_pile.hpp"
+#include "util/Stringpp.h"
 
 namespace {
 
@@ -116,14 +117,8 @@ std::string montre(unsigned char c)
 // "$" and v in upper-case hexadecimal, at least `chiffres` digits.
 std::string hex(std::uint32_t v, int chiffres)
 {
-    char texte[10];
-    char* p = texte + sizeof texte;
-    do {
-        *--p = "0123456789ABCDEF"[v & 0xF];
-        v >>= 4;
-    } while (v != 0 || texte + sizeof texte - p < chiffres);
-    *--p = '$';
-    return std::string(p, texte + sizeof texte);
+    char texte[10] = {'$'};
+    return std::string(texte, ecrit_hex(texte + 1, v, chiffres));
 }
 
 // True for a character that some token may begin with, or that ends or

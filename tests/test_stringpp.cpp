@@ -65,6 +65,20 @@ TEST(Stringpp, unslong2S)
     EXPECT_EQ(unslong2S(4294967295ul), "4294967295");
 }
 
+TEST(Stringpp, EcritHex)
+{
+    const struct {
+        std::uint32_t valeur;
+        int chiffres;
+        const char* attendu;
+    } cas[] = {{0, 1, "0"}, {0, 4, "0000"}, {0x2C, 2, "2C"}, {0xFE, 4, "00FE"},
+               {0x1D4C0, 4, "1D4C0"}, {0xFFFFFFFF, 2, "FFFFFFFF"}};
+    for (const auto& c : cas) {
+        char texte[8];
+        EXPECT_EQ(std::string(texte, ecrit_hex(texte, c.valeur, c.chiffres)), c.attendu) << c.valeur;
+    }
+}
+
 TEST(Stringpp, AvantApresEtRecherche)
 {
     EXPECT_EQ(my_before("abc", 5), "abc");

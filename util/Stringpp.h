@@ -19,6 +19,9 @@ std::uint32_t Stouhex(const std::string& s);
 std::uint32_t Stoubin(const std::string& s);
 // Decimal text of v, with no sign and no leading zeros.
 std::string unslong2S(unsigned long v);
+// Writes the upper-case hexadecimal digits of v at p, at least `chiffres`
+// of them (leading zeros), at most 8; returns the end.
+char* ecrit_hex(char* p, std::uint32_t v, int chiffres);
 
 // The first n characters of s ("" when n <= 0).
 std::string my_before(std::string s, int n);
