@@ -270,27 +270,18 @@ void verificateur::ajoute(gravite niveau, long position, long debut, long fin, s
     v_.avertissements += niveau == gravite::avertissement;
 }
 
-// Into source order, in place: thousands of messages are not copied.
+// Into source order; the messages are moved, not copied.
 void verificateur::trie_messages()
 {
     std::vector<std::size_t> ordre(cles_.size());  // the message that goes to each place
     for (std::size_t i = 0; i < ordre.size(); ++i)
         ordre[i] = i;
     std::stable_sort(ordre.begin(), ordre.end(), [this](std::size_t a, std::size_t b) { return cles_[a] < cles_[b]; });
-    std::vector<message>& messages = v_.messages;
-    for (std::size_t i = 0; i < ordre.size(); ++i) {
-        if (ordre[i] == i)
-            continue;
-        // Follow the cycle that starts here.
-        message sorti = std::move(messages[i]);
-        std::size_t j = i;
-        while (ordre[j] != i) {
-            messages[j] = std::move(messages[ordre[j]]);
-            j = std::exchange(ordre[j], j);
-        }
-        messages[j] = std::move(sorti);
-        ordre[j] = j;
-    }
+    std::vector<message> triees;
+    triees.reserve(ordre.size());
+    for (const std::size_t i : ordre)
+        triees.push_back(std::move(v_.messages[i]));
+    v_.messages = std::move(triees);
 }
 
 // A message about the operand or token at position: the underline covers
