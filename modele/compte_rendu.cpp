@@ -1,6 +1,7 @@
 #include "modele/compte_rendu.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -125,15 +126,42 @@ void ecrit_messages(std::ostream& os, const std::string& chemin, std::string_vie
         }
         const lieu ici = carte.lieu_de(m.position);
         const apparence a = apparence_de(m.niveau);
-        const std::string numero = std::to_string(ici.ligne);
-        sortie.append(teinte(gras)).append(chemin).append(1, ':').append(numero).append(1, ':');
-        sortie.append(std::to_string(ici.colonne)).append(1, ':').append(teinte(normal)).append(1, ' ');
-        sortie.append(teinte(a.couleur)).append(a.nom).append(teinte(normal)).append(1, ' ');
-        sortie.append(m.texte).append(1, '\n');
+        char numero_[24];
+        const std::string_view numero(numero_, std::size_t(std::to_chars(numero_, numero_ + 24, ici.ligne).ptr - numero_));
+        char colonne_[24];
+        const std::string_view colonne(colonne_, std::size_t(std::to_chars(colonne_, colonne_ + 24, ici.colonne).ptr - colonne_));
 
+        // The first line, then the source line and the caret line below,
+        // all written in place: there may be thousands. Room for all three:
+        // the texts, the line number three times, the source line twice
+        // (once as carets) and, within the 160, the colours, the blanks
+        // and the separators. (std::copy: an empty view may have no data
+        // at all.)
         std::string_view source = carte.ligne();
-        if (source.empty())
+        const std::size_t avant = sortie.size();
+        sortie.resize(avant + chemin.size() + colonne.size() + m.texte.size() + 3 * numero.size()
+                      + 2 * source.size() + 160);
+        char* p = sortie.data() + avant;
+        auto copie = [&p](std::string_view t) { p = std::copy(t.begin(), t.end(), p); };
+        copie(teinte(gras));
+        copie(chemin);
+        *p++ = ':';
+        copie(numero);
+        *p++ = ':';
+        copie(colonne);
+        *p++ = ':';
+        copie(teinte(normal));
+        *p++ = ' ';
+        copie(teinte(a.couleur));
+        copie(a.nom);
+        copie(teinte(normal));
+        *p++ = ' ';
+        copie(m.texte);
+        *p++ = '\n';
+        if (source.empty()) {
+            sortie.resize(std::size_t(p - sortie.data()));
             continue;
+        }
         // The underline stays on the caret's line. A long line shows only
         // the part around the caret, with "..." for what is left out.
         long debut_ligne = m.position - (ici.colonne - 1);
@@ -156,13 +184,8 @@ void ecrit_messages(std::ostream& os, const std::string& chemin, std::string_vie
 
         // The source line, its underlined part coloured, then the caret
         // line: blanks (tabs where the source has them), the caret and the
-        // underline. Written in place: there may be thousands.
+        // underline.
         const long largeur_caret = std::max(fin, caret + 1);
-        const std::size_t avant = sortie.size();
-        sortie.resize(avant + 2 * (largeur + 4) + std::size_t(longueur + largeur_caret) + 64);
-        char* p = sortie.data() + avant;
-        // (std::copy: an empty view may have no data at all.)
-        auto copie = [&p](std::string_view t) { p = std::copy(t.begin(), t.end(), p); };
         p = std::fill_n(p, largeur - numero.size(), ' ');
         copie(numero);
         copie(" | ");
