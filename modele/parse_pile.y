@@ -267,7 +267,9 @@ void ajoute(pile_lignes* lignes, pile_tpe_ligne* ligne)
 {
     class_pile_parser& p = *ppile_parser;
     const bool nouvelle = ligne != nullptr ? lignes->push_back(std::move(*ligne)) : lignes->ajoute_vide(p.ligne_vide);
-    if (p.places == nullptr)
+    // (A line that extends a run of comment lines has no place of its
+    // own: most lines of a commented source.)
+    if (p.places == nullptr || !nouvelle)
         return;
     pile_place& place = p.place_ligne;
     if (p.vers_source != nullptr) {
@@ -277,8 +279,7 @@ void ajoute(pile_lignes* lignes, pile_tpe_ligne* ligne)
         // Nothing before the statement under way will be asked for again.
         p.vers_source->oublie_avant(p.enonce.debut);
     }
-    if (nouvelle)
-        p.places->push_back(place);
+    p.places->push_back(place);
 }
 
 // The text of the token just read, a number or a label, as the operand.
