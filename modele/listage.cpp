@@ -1,7 +1,6 @@
 #include "modele/listage.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -26,10 +25,22 @@ void pose_adresse(colonnes& c, std::uint32_t a)
     c.avec_adresse = true;
 }
 
-void pose_octets(colonnes& c, const pile_tpe_ligne& l)
+// The operand as the machine file holds it: a number as written, or a
+// label's address, or for a relative instruction its distance from the
+// instruction's first byte (pc), as label resolution gives them.
+std::uint32_t valeur(const pile_tpe_ligne& l, std::uint32_t pc, const verification& v)
+{
+    if (!l.adresse_est_etiquette())
+        return static_cast<std::uint32_t>(l.adresse_binaire());
+    // (Found: the source checked without error.)
+    const std::uint32_t adresse = v.etiquettes[v.index_etiquettes.at(l.adresse())].adresse;
+    return jeu_instructions[std::size_t(l.inst())].relative ? adresse - pc : adresse;
+}
+
+void pose_octets(colonnes& c, const pile_tpe_ligne& l, std::uint32_t pc, const verification& v)
 {
     unsigned char code[3];
-    const int n = code_instruction(l.inst(), static_cast<std::uint32_t>(l.adresse_binaire()), code);
+    const int n = code_instruction(l.inst(), valeur(l, pc, v), code);
     char* p = c.octets;
     for (int i = 0; i < n; ++i) {
         if (i > 0)
@@ -39,24 +50,30 @@ void pose_octets(colonnes& c, const pile_tpe_ligne& l)
     c.longueur_octets = int(p - c.octets);
 }
 
+// n in decimal, right-aligned on `largeur` characters as printf's "%6u"
+// writes it; returns the end.
+char* a_droite(char* p, unsigned long n, std::size_t largeur)
+{
+    char chiffres[20];
+    char* q = chiffres + sizeof chiffres;
+    do {
+        *--q = char('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    const std::size_t taille = std::size_t(chiffres + sizeof chiffres - q);
+    for (std::size_t i = taille; i < largeur; ++i)
+        *p++ = ' ';
+    std::memcpy(p, q, taille);
+    return p + taille;
+}
+
 // One row as printf("%6u  %-4s  %-8s  %s\n") writes it, trailing blanks
 // removed, written at p (a large source has hundreds of thousands of
 // rows); returns the end of the row.
 char* ligne(char* p, long numero, const colonnes& c, const char* texte, std::size_t longueur)
 {
     char* const debut = p;
-    char chiffres[20];
-    char* q = chiffres + sizeof chiffres;
-    unsigned long n = static_cast<unsigned long>(numero);
-    do {
-        *--q = char('0' + n % 10);
-        n /= 10;
-    } while (n != 0);
-    const std::size_t taille = std::size_t(chiffres + sizeof chiffres - q);
-    for (std::size_t i = taille; i < 6; ++i)
-        *p++ = ' ';
-    std::memcpy(p, q, taille);
-    p += taille;
+    p = a_droite(p, static_cast<unsigned long>(numero), 6);
     std::memcpy(p, "  ", 2);
     p += 2;
     std::memcpy(p, c.avec_adresse ? c.adresse : "    ", 4);
@@ -138,7 +155,7 @@ void liste(std::ostream& os, std::string_view texte, const verification& v)
         switch (l.tpe_ordre()) {
         case LIGNE_INSTRUCTION:
             pose_adresse(c, pc);
-            pose_octets(c, l);
+            pose_octets(c, l, pc, v);
             break;
         case LIGNE_DIRECTIVE:
             pose_adresse(c, std::uint32_t(l.adresse_binaire()));
@@ -161,20 +178,35 @@ void liste(std::ostream& os, std::string_view texte, const verification& v)
     std::vector<std::size_t> tri(v.etiquettes.size());
     for (std::size_t i = 0; i < tri.size(); ++i)
         tri[i] = i;
-    std::sort(tri.begin(), tri.end(), [&v](std::size_t a, std::size_t b) {
+    const auto avant = [&v](std::size_t a, std::size_t b) {
         const etiquette_definie& x = v.etiquettes[a];
         const etiquette_definie& y = v.etiquettes[b];
         const std::uint32_t ax = x.adresse & 0xFFFF, ay = y.adresse & 0xFFFF;
         return ax != ay ? ax < ay : x.nom < y.nom;
-    });
+    };
+    // Labels are mostly defined in the order of their addresses.
+    if (!std::is_sorted(tri.begin(), tri.end(), avant))
+        std::sort(tri.begin(), tri.end(), avant);
+    // Each row as printf("%-16s  $%04X  %5u  %6ld  %5d\n") writes it.
     for (const std::size_t i : tri) {
         const etiquette_definie& e = v.etiquettes[i];
-        char rangee[64];
-        std::snprintf(rangee, sizeof rangee, "  $%04X  %5u  %6ld  %5d", e.adresse & 0xFFFF, e.adresse & 0xFFFF,
-                      ligne_entree[std::size_t(e.entree)], e.utilisations);
-        sortie += e.nom.size() >= 16 ? e.nom : e.nom + std::string(16 - e.nom.size(), ' ');
-        sortie += rangee;
-        sortie += '\n';
+        char rangee[96];
+        char* p = std::copy_n("  $", 3, rangee);
+        p = ecrit_hex(p, e.adresse & 0xFFFF, 4);
+        *p++ = ' ';
+        *p++ = ' ';
+        p = a_droite(p, e.adresse & 0xFFFF, 5);
+        *p++ = ' ';
+        *p++ = ' ';
+        p = a_droite(p, static_cast<unsigned long>(ligne_entree[std::size_t(e.entree)]), 6);
+        *p++ = ' ';
+        *p++ = ' ';
+        p = a_droite(p, static_cast<unsigned long>(e.utilisations), 5);
+        *p++ = '\n';
+        sortie += e.nom;
+        if (e.nom.size() < 16)
+            sortie.append(16 - e.nom.size(), ' ');
+        sortie.append(rangee, p);
     }
     os.write(sortie.data(), std::streamsize(sortie.size()));
 }

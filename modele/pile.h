@@ -98,7 +98,7 @@ public:
     int num_ligne() const { return internal_num_ligne; }
     int tpe_ordre() const { return internal_tpe_ordre; }
     int inst() const { return internal_inst; }
-    std::string adresse() const { return internal_adresse; }
+    const std::string& adresse() const { return internal_adresse; }
 
     void tpe_ordre(int t) { internal_tpe_ordre = t; }
     void inst(int i) { internal_inst = i; }

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdio>
 #include <initializer_list>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -136,19 +135,31 @@ bool caractere_commentaire(unsigned char c)
 
 // ------------------------------------------------------------ the numbers
 
+// The worth of a hexadecimal digit, -1 for any other character.
+int valeur_hexa(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // A number operand as quarn reads it.
 struct nombre_lu {
     const char* base = "decimal";
     char intrus = 0;       // the first character that is not a digit of the base
     bool enorme = false;   // beyond what 64 bits hold
     long long exacte = 0;  // the value, before quarn keeps 32 bits of it
-    std::int32_t valeur = 0;  // what quarn reads (32 bits)
 };
 
-nombre_lu lit_nombre(const std::string& texte)
+// (What quarn reads, 32 bits of it, is only needed for a warning:
+// valeur_operande then gives it.)
+nombre_lu lit_nombre(std::string_view texte)
 {
     nombre_lu n;
-    n.valeur = valeur_operande(texte);
     std::size_t i = 0;
     int base = 10;
     bool negatif = false;
@@ -167,17 +178,12 @@ nombre_lu lit_nombre(const std::string& texte)
     unsigned long long valeur = 0;
     for (; i < texte.size(); ++i) {
         const char c = texte[i];
-        int chiffre;  // the digit's worth, as quarn counts it
-        if (base == 16)
-            chiffre = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                      : std::isxdigit(static_cast<unsigned char>(c)) ? std::tolower(c) - 'a' + 10
-                                                                     : 0;
-        else
-            chiffre = c - '0';
-        if (!std::isxdigit(static_cast<unsigned char>(c)) || chiffre >= base) {
-            if (n.intrus == 0)
-                n.intrus = c;
-        }
+        const int hexa = valeur_hexa(c);
+        // The digit's worth, as quarn counts it: 0 for a stray character of
+        // a hexadecimal number, the distance from '0' otherwise.
+        const int chiffre = base == 16 ? std::max(hexa, 0) : c - '0';
+        if ((hexa < 0 || chiffre >= base) && n.intrus == 0)
+            n.intrus = c;
         if (valeur > (1ULL << 56))
             n.enorme = true;
         valeur = valeur * unsigned(base) + unsigned(chiffre);
@@ -223,9 +229,10 @@ private:
     void fin_manquante(const diagnostic& d);
     void echec_lecture(const diagnostic& d);
 
-    void adresses_et_etiquettes();
-    void operandes();
-    void operande_instruction(long entree, const pile_tpe_ligne& l);
+    void adresses_et_etiquettes(std::vector<diagnostic>& faits);
+    void operandes(std::vector<diagnostic>& faits);
+    // False when the operand names a label that no definition gives.
+    bool operande_instruction(long entree, const pile_tpe_ligne& l);
     void operande_org(long entree, const pile_tpe_ligne& l, bool apres_code);
     void chiffres(const pile_place& p, const std::string& operande, const nombre_lu& n);
     void depassements();
@@ -238,7 +245,7 @@ private:
     // Labels that a statement in error seemed to define: a use of them is
     // not reported again as a missing label.
     std::unordered_set<std::string> etiquettes_perdues_;
-    std::unordered_map<std::string, std::size_t> index_etiquettes_;
+    std::vector<long> rangs_etiquettes_;  // the record of each label's definition
     // The rank of the first record of each entry, once asked for.
     std::vector<long> premiers_enonces_;
     // The key that sorts each message of v_.messages: its own position, or
@@ -302,11 +309,15 @@ void verificateur::lance()
     faits_de_l_analyse(analyse.faits);
 
     if (!v_.analyse.interrompue) {
-        adresses_et_etiquettes();
-        operandes();
-        depassements();
+        // The labels' facts as label resolution states them (the labels
+        // defined again, then the label operands that no definition
+        // gives), then the size check's.
         recueil programme;
-        v_.analyse.programme->replace(programme);
+        adresses_et_etiquettes(programme.faits);
+        std::vector<diagnostic> introuvables;
+        operandes(introuvables);
+        programme.faits.insert(programme.faits.end(), introuvables.begin(), introuvables.end());
+        depassements();
         v_.analyse.programme->controle_taille(programme);
         faits_du_programme(programme.faits);
         etiquettes_inutiles();
@@ -491,13 +502,15 @@ void verificateur::echec_lecture(const diagnostic& d)
 // -------------------------------------------------------- the program
 
 // The location counter at each record, and every label with the address
-// of its first definition: label resolution counts them the same way.
-void verificateur::adresses_et_etiquettes()
+// of its first definition: label resolution counts them the same way, and
+// reports a label defined again as faits tells it.
+void verificateur::adresses_et_etiquettes(std::vector<diagnostic>& faits)
 {
     const pile_lignes& lignes = v_.analyse.programme->lignes();
     v_.adresses.reserve(lignes.entrees().size());
     std::uint32_t pc = 0;
     long entree = 0;
+    long rang = 0;  // of the entry's first record
     for (const pile_lignes::entree& e : lignes.entrees()) {
         const pile_tpe_ligne& l = e.ligne;
         v_.adresses.push_back(pc);
@@ -509,46 +522,67 @@ void verificateur::adresses_et_etiquettes()
             if (l.inst() == DIRECTIVE_ORG)
                 pc = std::uint32_t(l.adresse_binaire());
             break;
-        case LIGNE_ETIQUETTE:
-            if (index_etiquettes_.emplace(l.adresse(), v_.etiquettes.size()).second)
+        case LIGNE_ETIQUETTE: {
+            const auto [premiere, nouvelle] = v_.index_etiquettes.emplace(l.adresse(), v_.etiquettes.size());
+            if (nouvelle) {
                 v_.etiquettes.push_back({l.adresse(), pc, entree});
+                rangs_etiquettes_.push_back(rang);
+            } else {
+                diagnostic d(probleme::etiquette_double);
+                d.enonce = rang;
+                d.premier = rangs_etiquettes_[premiere->second];
+                d.texte = l.adresse();
+                faits.push_back(d);
+            }
             break;
         }
+        }
         ++entree;
+        rang += e.repetitions;
     }
 }
 
-void verificateur::operandes()
+// Warns of what quarn makes of each operand, and tells faits of every
+// label operand that no definition gives, as label resolution does.
+void verificateur::operandes(std::vector<diagnostic>& faits)
 {
     bool code_vu = false;
     long entree = 0;
+    long rang = 0;  // of the entry's first record
     for (const pile_lignes::entree& e : v_.analyse.programme->lignes().entrees()) {
         if (e.ligne.tpe_ordre() == LIGNE_INSTRUCTION) {
-            operande_instruction(entree, e.ligne);
+            if (!operande_instruction(entree, e.ligne)) {
+                diagnostic d(probleme::etiquette_introuvable);
+                d.enonce = rang;
+                d.texte = e.ligne.adresse();
+                faits.push_back(d);
+            }
             code_vu = true;
         } else if (e.ligne.tpe_ordre() == LIGNE_DIRECTIVE) {
             operande_org(entree, e.ligne, code_vu);
         }
         ++entree;
+        rang += e.repetitions;
     }
 }
 
-void verificateur::operande_instruction(long entree, const pile_tpe_ligne& l)
+bool verificateur::operande_instruction(long entree, const pile_tpe_ligne& l)
 {
     const pile_place& p = place(entree);
     const pile_instruction& i = jeu_instructions[std::size_t(l.inst())];
-    const std::string operande = l.adresse();
+    const std::string& operande = l.adresse();
     const std::string_view nom = i.mnemonique;
     if (operande.empty()) {
         if (i.operande != operande_codee::aucune)
             ajoute(gravite::avertissement, p.jeton, p.jeton, p.jeton + long(nom.size()),
                    texte_de({nom, " attend une operande : quarn prend 0"}));
-        return;
+        return true;
     }
     const bool etiquette = l.adresse_est_etiquette() != 0;
-    const auto trouvee = etiquette ? index_etiquettes_.find(operande) : index_etiquettes_.end();
-    if (trouvee != index_etiquettes_.end())
+    const auto trouvee = etiquette ? v_.index_etiquettes.find(operande) : v_.index_etiquettes.end();
+    if (trouvee != v_.index_etiquettes.end())
         ++v_.etiquettes[trouvee->second].utilisations;
+    const bool resolue = !etiquette || trouvee != v_.index_etiquettes.end();
     if (i.operande == operande_codee::aucune) {
         ajoute_mot(gravite::avertissement, p.operande,
                    etiquette && i.relative
@@ -557,11 +591,11 @@ void verificateur::operande_instruction(long entree, const pile_tpe_ligne& l)
                    : etiquette ? texte_de({nom, " n'a pas d'operande : \"", operande,
                                            "\" est ignoree (l'etiquette doit tout de meme exister)"})
                                : texte_de({nom, " n'a pas d'operande : \"", operande, "\" est ignore"}));
-        return;
+        return resolue;
     }
     if (etiquette) {
         // PUSHI keeps the low 8 bits of a label's address.
-        if (i.operande == operande_codee::octet && trouvee != index_etiquettes_.end()) {
+        if (i.operande == operande_codee::octet && trouvee != v_.index_etiquettes.end()) {
             const std::uint32_t adresse = v_.etiquettes[trouvee->second].adresse;
             if ((adresse & 0xFFFF) > 0xFF)
                 ajoute_mot(gravite::avertissement, p.operande,
@@ -569,23 +603,24 @@ void verificateur::operande_instruction(long entree, const pile_tpe_ligne& l)
                                      hex(adresse & 0xFFFF, 4), ") : ", hex(adresse & 0xFF, 2), " (",
                                      std::to_string(adresse & 0xFF), ")"}));
         }
-        return;
+        return resolue;
     }
     const nombre_lu n = lit_nombre(operande);
     chiffres(p, operande, n);
     const bool octet = i.operande == operande_codee::octet;
     if (hors_limites(n, octet ? -128 : -32768, octet ? 255 : 65535)) {
-        const std::uint32_t garde = std::uint32_t(n.valeur) & (octet ? 0xFFu : 0xFFFFu);
+        const std::uint32_t garde = std::uint32_t(valeur_operande(operande)) & (octet ? 0xFFu : 0xFFFFu);
         ajoute_mot(gravite::avertissement, p.operande,
                    texte_de({"la valeur ", operande, " ne tient pas sur ", octet ? "8" : "16", " bits, ", nom,
                              " garde ", hex(garde, octet ? 2 : 4), " (", std::to_string(garde), ")"}));
     }
+    return true;
 }
 
 void verificateur::operande_org(long entree, const pile_tpe_ligne& l, bool apres_code)
 {
     const pile_place& p = place(entree);
-    const std::string operande = l.adresse();
+    const std::string& operande = l.adresse();
     if (apres_code)
         ajoute(gravite::avertissement, p.jeton, p.jeton, p.jeton + 3,
                "ORG apres la premiere instruction deplace les etiquettes qui suivent, pas le code : "
@@ -619,8 +654,8 @@ void verificateur::chiffres(const pile_place& p, const std::string& operande, co
     std::string texte = texte_de({"\"", operande, "\" : \"", intrus, "\" n'est pas un chiffre ", n.base, " ; quarn "});
     if (n.intrus == '_' && std::string(n.base) == "hexadecimal")
         texte += "le compte comme 0 et ";
-    texte += "lit " + std::to_string(n.valeur);
-    if (index_etiquettes_.count(operande + ":") != 0)
+    texte += "lit " + std::to_string(valeur_operande(operande));
+    if (v_.index_etiquettes.count(operande + ":") != 0)
         texte += " (voulez-vous dire l'etiquette \"" + operande + ":\" ?)";
     ajoute_mot(gravite::avertissement, p.operande, texte);
 }

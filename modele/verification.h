@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "modele/analyse.h"
@@ -44,7 +45,7 @@ struct etiquette_definie {
 };
 
 struct verification {
-    analyse_source analyse;  // the records, labels resolved when all were found
+    analyse_source analyse;  // the records, operands as written
     // Errors, warnings and notes in source order; a note follows what it
     // explains.
     std::vector<message> messages;
@@ -54,6 +55,7 @@ struct verification {
     // record but empty lines), as label resolution counts it.
     std::vector<std::uint32_t> adresses;
     std::vector<etiquette_definie> etiquettes;  // in order of definition
+    std::unordered_map<std::string, std::size_t> index_etiquettes;  // name (with ":") to rank in etiquettes
 };
 
 // Checks texte, the whole source with CR LF folded.

@@ -54,10 +54,9 @@ std::string unslong2S(unsigned long v)
 
 char* ecrit_hex(char* p, std::uint32_t v, int chiffres)
 {
-    int n = 1;
+    int n = std::max(chiffres, 1);
     while (n < 8 && (v >> (4 * n)) != 0)
         ++n;
-    n = std::max(n, chiffres);
     for (int k = n - 1; k >= 0; --k)
         *p++ = "0123456789ABCDEF"[(v >> (4 * k)) & 0xF];
     return p;
