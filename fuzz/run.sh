@@ -76,10 +76,10 @@ fin=$(($(date +%s) + duree))
 # (at most 25 times) without the input found, which would otherwise stop
 # the next run at once.
 campagne() {
-  local cible=$1 graine=$2 longueur=$3 tour=0 reste trouvaille empreinte
+  local cible=$1 graine=$2 longueur=$3 priorite=$4 tour=0 reste trouvaille empreinte
   while reste=$((fin - $(date +%s))); [ "$reste" -gt 0 ] && [ "$tour" -lt 25 ]; do
     tour=$((tour + 1))
-    "$programmes/fuzz/fuzz_$cible" "$construction/corpus/$cible" "$graines/$graine" "$graines/$cible" \
+    nice -n "$priorite" "$programmes/fuzz/fuzz_$cible" "$construction/corpus/$cible" "$graines/$graine" "$graines/$cible" \
       -dict="$racine/fuzz/quarn.dict" -max_len="$longueur" -timeout=10 -max_total_time="$reste" -reload=0 \
       -artifact_prefix="$construction/trouvailles/$cible/" -print_final_stats=1 \
       >"$journaux/$cible.$tour" 2>&1 && continue
@@ -90,10 +90,17 @@ campagne() {
     done
   done
 }
-campagne lectures sources 512 &
-campagne accord sources 512 &
-campagne liste sources 512 &
-campagne desassemble machines 1024 &
+# Inputs up to 512 bytes, machine files up to 256: every path of the
+# disassembler is taken by short files, and longer ones only repeat them
+# at a higher cost per run. accord runs at a lower priority: an input
+# costs it some thirty times what it costs the others (it is often
+# stretched past the scanner's 16383-character limit, and every
+# character then becomes a diagnostic), and at an equal share it would
+# take a quarter of the machine for one execution in a hundred.
+campagne lectures sources 512 0 &
+campagne accord sources 512 5 &
+campagne liste sources 512 0 &
+campagne desassemble machines 256 0 &
 wait
 
 # The replay with every check, leaks included.
