@@ -52,16 +52,6 @@ std::string unslong2S(unsigned long v)
     return std::string(debut, chiffres + sizeof chiffres);
 }
 
-char* ecrit_hex(char* p, std::uint32_t v, int chiffres)
-{
-    int n = std::max(chiffres, 1);
-    while (n < 8 && (v >> (4 * n)) != 0)
-        ++n;
-    for (int k = n - 1; k >= 0; --k)
-        *p++ = "0123456789ABCDEF"[(v >> (4 * k)) & 0xF];
-    return p;
-}
-
 std::string my_before(std::string s, int n)
 {
     if (n <= 0)

@@ -20,8 +20,17 @@ std::uint32_t Stoubin(const std::string& s);
 // Decimal text of v, with no sign and no leading zeros.
 std::string unslong2S(unsigned long v);
 // Writes the upper-case hexadecimal digits of v at p, at least `chiffres`
-// of them (leading zeros), at most 8; returns the end.
-char* ecrit_hex(char* p, std::uint32_t v, int chiffres);
+// of them (leading zeros), at most 8; returns the end. (Inline: a listing
+// writes hundreds of thousands of fields, most of a fixed width.)
+inline char* ecrit_hex(char* p, std::uint32_t v, int chiffres)
+{
+    int n = chiffres > 1 ? chiffres : 1;
+    while (n < 8 && (v >> (4 * n)) != 0)
+        ++n;
+    for (int k = n - 1; k >= 0; --k)
+        *p++ = "0123456789ABCDEF"[(v >> (4 * k)) & 0xF];
+    return p;
+}
 
 // The first n characters of s ("" when n <= 0).
 std::string my_before(std::string s, int n);
