@@ -1,7 +1,8 @@
 // The listing of a source that checked without error: one row per
 // statement up to END with its line, address and bytes beside its text,
 // then the label table. The bytes are those of the machine file quarn
-// writes for the source, from the same encoder.
+// writes for the source, from the same encoder; label operands take their
+// values from the check's label table, as label resolution gives them.
 #ifndef MODELE_LISTAGE_H
 #define MODELE_LISTAGE_H
 
