@@ -34,7 +34,7 @@ std::uint32_t valeur(const pile_tpe_ligne& l, std::uint32_t pc, const verificati
         return static_cast<std::uint32_t>(l.adresse_binaire());
     // (Found: the source checked without error.)
     const std::uint32_t adresse = v.etiquettes[v.index_etiquettes.at(l.adresse())].adresse;
-    return jeu_instructions[std::size_t(l.inst())].relative ? adresse - pc : adresse;
+    return valeur_etiquette(jeu_instructions[std::size_t(l.inst())], adresse, pc);
 }
 
 void pose_octets(colonnes& c, const pile_tpe_ligne& l, std::uint32_t pc, const verification& v)

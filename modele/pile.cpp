@@ -269,8 +269,7 @@ void pile_tpen_fichier::replace(rapporteur& rapport)
             continue;
         }
         const std::uint32_t nouv_adresse = std::uint32_t(trouvee->second.adresse);
-        l.adresse(static_cast<int>(instruction.relative ? nouv_adresse - std::uint32_t(pc_origine)
-                                                       : nouv_adresse));
+        l.adresse(static_cast<int>(valeur_etiquette(instruction, nouv_adresse, std::uint32_t(pc_origine))));
     }
 }
 

@@ -302,6 +302,13 @@ std::int32_t valeur_operande(const std::string& texte);
 // Returns how many bytes were written to octets (1 to 3).
 int code_instruction(int inst, std::uint32_t v, unsigned char octets[3]);
 
+// The value of a label operand at an instruction whose first byte is at
+// pc: the label's address, or for a relative instruction its distance.
+inline std::uint32_t valeur_etiquette(const pile_instruction& i, std::uint32_t adresse, std::uint32_t pc)
+{
+    return i.relative ? adresse - pc : adresse;
+}
+
 // The address of the last label of lc equal to adr_chaine, taken from lv at
 // the same position; -1 when none is.
 int correspondance_etiquette(const std::string& adr_chaine, std::list<std::string> lc,

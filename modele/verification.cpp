@@ -314,9 +314,7 @@ void verificateur::lance()
         // gives), then the size check's.
         recueil programme;
         adresses_et_etiquettes(programme.faits);
-        std::vector<diagnostic> introuvables;
-        operandes(introuvables);
-        programme.faits.insert(programme.faits.end(), introuvables.begin(), introuvables.end());
+        operandes(programme.faits);
         depassements();
         v_.analyse.programme->controle_taille(programme);
         faits_du_programme(programme.faits);
