@@ -8,6 +8,7 @@
 #include <string>
 
 #include "modele/desassemblage.h"
+#include "modele/memoire.h"
 #include "modele/source.h"
 
 namespace {
@@ -34,6 +35,7 @@ int erreur_d_usage(const std::string& texte)
 
 int main(int argc, char** argv)
 {
+    tas_en_grandes_pages();
     std::string sortie;
     std::string fichier;
     bool options = true;

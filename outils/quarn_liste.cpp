@@ -13,6 +13,7 @@
 
 #include "modele/compte_rendu.h"
 #include "modele/listage.h"
+#include "modele/memoire.h"
 #include "modele/source.h"
 #include "modele/verification.h"
 
@@ -42,6 +43,7 @@ int erreur_d_usage(const std::string& texte)
 
 int main(int argc, char** argv)
 {
+    tas_en_grandes_pages();
     choix_couleur choix = choix_couleur::automatique;
     std::string sortie;
     std::string fichier;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "modele/compte_rendu.h"
+#include "modele/memoire.h"
 #include "modele/source.h"
 #include "modele/verification.h"
 
@@ -40,6 +41,7 @@ int erreur_d_usage(const std::string& texte)
 
 int main(int argc, char** argv)
 {
+    tas_en_grandes_pages();
     choix_couleur choix = choix_couleur::automatique;
     bool strict = false;
     std::vector<std::string> fichiers;
