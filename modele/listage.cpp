@@ -11,18 +11,19 @@
 
 namespace {
 
-// The address and bytes columns of a row: four hex digits, hex pairs.
+// The address and bytes columns of a row, with the blanks around them,
+// as "%-4s  %-8s  " writes them.
 struct colonnes {
-    char adresse[4];
-    bool avec_adresse = false;
-    char octets[8];
-    int longueur_octets = 0;
+    char texte[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    std::size_t remplies = 0;  // up to the last character that is not a blank
 };
+constexpr int colonne_adresse = 0;
+constexpr int colonne_octets = 6;
 
 void pose_adresse(colonnes& c, std::uint32_t a)
 {
-    ecrit_hex(c.adresse, a & 0xFFFF, 4);
-    c.avec_adresse = true;
+    ecrit_hex(c.texte + colonne_adresse, a & 0xFFFF, 4);
+    c.remplies = colonne_adresse + 4;
 }
 
 // The operand as the machine file holds it: a number as written, or a
@@ -41,13 +42,11 @@ void pose_octets(colonnes& c, const pile_tpe_ligne& l, std::uint32_t pc, const v
 {
     unsigned char code[3];
     const int n = code_instruction(l.inst(), valeur(l, pc, v), code);
-    char* p = c.octets;
-    for (int i = 0; i < n; ++i) {
-        if (i > 0)
-            *p++ = ' ';
-        p = ecrit_hex(p, code[i], 2);
-    }
-    c.longueur_octets = int(p - c.octets);
+    char* p = c.texte + colonne_octets;
+    for (int i = 0; i < n; ++i, p += 3)
+        ecrit_hex(p, code[i], 2);
+    if (n > 0)
+        c.remplies = std::size_t(p - 1 - c.texte);
 }
 
 // n in decimal, right-aligned on `largeur` characters as printf's "%6u"
@@ -67,27 +66,69 @@ char* a_droite(char* p, unsigned long n, std::size_t largeur)
     return p + taille;
 }
 
+// The line numbers of the rows as "%6u" writes them, kept as text: the
+// rows come in the order of their lines, and adding one to a text costs
+// less than writing a number afresh (a large source has hundreds of
+// thousands of rows).
+class numeros {
+public:
+    numeros() { std::memset(chiffres_, ' ', sizeof chiffres_); }
+
+    // The text of n, right-aligned on at least 6 characters; at least
+    // eight characters may be read from its start.
+    std::string_view texte(long n)
+    {
+        if (n == n_ + 1) {
+            std::size_t i = fin - 1;
+            while (chiffres_[i] == '9')
+                chiffres_[i--] = '0';
+            chiffres_[i] = chiffres_[i] == ' ' ? '1' : char(chiffres_[i] + 1);
+            debut_ = std::min(debut_, i);
+        } else if (n != n_) {
+            std::memset(chiffres_, ' ', sizeof chiffres_);
+            std::size_t i = fin;
+            auto v = static_cast<unsigned long>(n);
+            do {
+                chiffres_[--i] = char('0' + v % 10);
+                v /= 10;
+            } while (v != 0);
+            debut_ = std::min(i, fin - 6);
+        }
+        n_ = n;
+        return {chiffres_ + debut_, fin - debut_};
+    }
+
+private:
+    static constexpr std::size_t fin = 24;  // the text ends there, blanks follow
+    char chiffres_[fin + 8];
+    std::size_t debut_ = fin - 6;
+    long n_ = 0;
+};
+
 // One row as printf("%6u  %-4s  %-8s  %s\n") writes it, trailing blanks
-// removed, written at p (a large source has hundreds of thousands of
-// rows); returns the end of the row.
-char* ligne(char* p, long numero, const colonnes& c, const char* texte, std::size_t longueur)
+// removed, written at p; returns the end of the row.
+char* ligne(char* p, std::string_view numero, const colonnes& c, const char* texte, std::size_t longueur)
 {
-    char* const debut = p;
-    p = a_droite(p, static_cast<unsigned long>(numero), 6);
-    std::memcpy(p, "  ", 2);
-    p += 2;
-    std::memcpy(p, c.avec_adresse ? c.adresse : "    ", 4);
-    p += 4;
-    std::memcpy(p, "          ", 2);
-    p += 2;
-    std::memcpy(p, c.octets, std::size_t(c.longueur_octets));
-    p += c.longueur_octets;
-    std::memcpy(p, "          ", std::size_t(8 - c.longueur_octets) + 2);
-    p += 8 - c.longueur_octets + 2;
-    std::memcpy(p, texte, longueur);
-    p += longueur;
-    while (p > debut && p[-1] == ' ')
-        --p;
+    // (Eight characters at once: a number of up to eight digits, and room
+    // behind it.)
+    std::memcpy(p, numero.data(), 8);
+    if (numero.size() > 8)
+        std::memcpy(p, numero.data(), numero.size());
+    p += numero.size();
+    *p++ = ' ';
+    *p++ = ' ';
+    while (longueur > 0 && texte[longueur - 1] == ' ')
+        --longueur;
+    std::memcpy(p, c.texte, sizeof c.texte);
+    if (longueur == 0) {  // only the columns: their own blanks go too
+        p += c.remplies;
+        if (c.remplies == 0)
+            p -= 2;
+    } else {
+        p += sizeof c.texte;
+        std::memcpy(p, texte, longueur);
+        p += longueur;
+    }
     *p++ = '\n';
     return p;
 }
@@ -114,8 +155,10 @@ const char* fin_d_enonce(const char* debut, const char* bout)
 
 void liste(std::ostream& os, std::string_view texte, const verification& v)
 {
-    // The rows go out a block at a time; a row is at most 25 characters
-    // and its statement's text (a longer statement gets a block of its own).
+    // The rows go out a block at a time; a row is at most 43 characters
+    // (a line number has at most 19 digits) and its statement's text (a
+    // longer statement gets a block of its own).
+    constexpr std::size_t hors_texte = 43;
     const std::size_t longueur_bloc = std::size_t(1) << 16;
     std::string bloc(2 * longueur_bloc, '\0');
     char* ecrit = bloc.data();
@@ -129,17 +172,18 @@ void liste(std::ostream& os, std::string_view texte, const verification& v)
     const char* debut = texte.data();
     const char* const bout = texte.data() + texte.size();
     long numero = 1;
+    numeros numeros_ecrits;
     auto ecrit_enonce = [&](const colonnes& c) {
         const char* fin = fin_d_enonce(debut, bout);
         const long ligne_enonce = numero;
         if (std::size_t(ecrit - bloc.data()) >= longueur_bloc)
             vide();
-        if (std::size_t(fin - debut) + 25 > bloc.size() - std::size_t(ecrit - bloc.data())) {
+        if (std::size_t(fin - debut) + hors_texte > bloc.size() - std::size_t(ecrit - bloc.data())) {
             vide();  // a statement longer than the room left
-            bloc.resize(std::size_t(fin - debut) + 25);
+            bloc.resize(std::size_t(fin - debut) + hors_texte);
             ecrit = bloc.data();
         }
-        ecrit = ligne(ecrit, ligne_enonce, c, debut, std::size_t(fin - debut));
+        ecrit = ligne(ecrit, numeros_ecrits.texte(ligne_enonce), c, debut, std::size_t(fin - debut));
         if (fin < bout && *fin == '\n')
             ++numero;
         debut = fin + 1;

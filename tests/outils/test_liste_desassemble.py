@@ -45,6 +45,21 @@ class Liste(Dossier):
         self.assertEqual((self.dossier / "p.lst").read_bytes(), ecran.stdout)
         self.assertTrue(ecran.stdout.startswith(b"     1  0000  01 01     PUSHI 1\n"))
 
+    def test_numeros_de_ligne_et_blancs(self):
+        """Line numbers past six digits, two statements on a line, blanks at
+        the end of a statement and a line of blanks."""
+        self.ecrit("g.qn", b"\n" * 999998 + b"PUSHI 1  \tNOP\n  \nEND\n")
+        fini = lance(LISTE, "g", cwd=self.dossier)
+        self.assertEqual(fini.returncode, 0, fini.stderr)
+        rangees = fini.stdout.decode().split("\n\nEtiquettes :\n")[0].split("\n")
+        self.assertEqual(rangees[:2], ["     1", "     2"])
+        self.assertEqual(rangees[99998:100000], [" 99999", "100000"])
+        self.assertEqual(rangees[-5:], ["999998",
+                                        "999999  0000  01 01     PUSHI 1",
+                                        "999999  0002  1B        NOP",
+                                        "1000000",
+                                        "1000001                  END"])
+
     def test_erreurs_et_refus(self):
         self.ecrit("faux.qn", b"PUSHI x\nEND\n")
         fini = lance(LISTE, "-o", "faux.lst", "faux", cwd=self.dossier)
