@@ -31,9 +31,29 @@ extern pile_position pileposition;
 class pile_vers_source {
 public:
     virtual ~pile_vers_source() = default;
-    virtual long source(long position) const = 0;
+    // Asked mostly in order, a few times per statement: the stretch between
+    // two shortened comments that answered last answers again, inline.
+    long source(long position) const
+    {
+        if (position >= zone_.debut && position < zone_.fin)
+            return position + zone_.decalage;
+        return source_ailleurs(position);
+    }
     // No offset before this one will be asked for again.
     virtual void oublie_avant(long position) = 0;
+
+protected:
+    // [debut, fin) of the text is [debut + decalage, fin + decalage) of the
+    // source.
+    struct zone {
+        long debut = 0;
+        long fin = 0;
+        long decalage = 0;
+    };
+    // The answer for an offset outside the last stretch; may set zone_ to
+    // the stretch of this one.
+    virtual long source_ailleurs(long position) const = 0;
+    mutable zone zone_;
 };
 
 #endif

@@ -276,8 +276,10 @@ void ajoute(pile_lignes* lignes, pile_tpe_ligne* ligne)
         place.debut = p.vers_source->source(place.debut);
         place.jeton = p.vers_source->source(place.jeton);
         place.operande = p.vers_source->source(place.operande);
-        // Nothing before the statement under way will be asked for again.
-        p.vers_source->oublie_avant(p.enonce.debut);
+        // Nothing before the statement under way will be asked for again
+        // (said now and then: the shortenings kept are few either way).
+        if (p.places->size() % 256 == 0)
+            p.vers_source->oublie_avant(p.enonce.debut);
     }
     p.places->push_back(place);
 }

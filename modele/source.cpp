@@ -203,30 +203,38 @@ void pile_lexer_fichier::prepare_lignes(std::size_t fin)
     pret_ = std::size_t(ecrit - tampon);
 }
 
-long pile_lexer_fichier::source(long position) const
+long pile_lexer_fichier::source_ailleurs(long position) const
 {
+    // The stretch ends at the next shortening, or at what flex has been
+    // handed: the shortenings still to come lie past it.
     const std::size_t fin = raccourcis_.size();
-    if (position < 0 || premier_ == fin || position < raccourcis_[premier_].position)
+    if (position < 0)
         return position;
-    if (position >= raccourcis_[fin - 1].position)
-        return position + raccourcis_[fin - 1].retires;
-    // Asked mostly in order, about the statement in progress: a few steps
-    // on from the last answer (the block read ahead may hold many
-    // shortenings after it), a search otherwise.
-    const auto plus_loin = [](long p, const raccourci& r) { return p < r.position; };
-    std::size_t i = std::max(dernier_, premier_);
-    if (raccourcis_[i].position <= position) {
-        // (i + 1 exists: the offset is before the last shortening.)
-        for (int pas = 0; pas < 8 && raccourcis_[i + 1].position <= position; ++pas)
-            ++i;
-        if (raccourcis_[i + 1].position <= position)
-            i = std::size_t(std::upper_bound(raccourcis_.begin() + long(i + 1), raccourcis_.end(), position, plus_loin)
-                            - raccourcis_.begin()) - 1;
-    } else {
-        i = std::size_t(std::upper_bound(raccourcis_.begin() + long(premier_), raccourcis_.begin() + long(i), position,
-                                         plus_loin) - raccourcis_.begin()) - 1;
+    if (premier_ == fin || position < raccourcis_[premier_].position) {
+        zone_ = {0, premier_ == fin ? livres_ : raccourcis_[premier_].position, 0};
+        return position;
     }
-    dernier_ = i;
+    std::size_t i = fin - 1;
+    if (position < raccourcis_[fin - 1].position) {
+        // Asked mostly in order, about the statement in progress: a few
+        // steps on from the last answer (the block read ahead may hold many
+        // shortenings after it), a search otherwise.
+        const auto plus_loin = [](long p, const raccourci& r) { return p < r.position; };
+        i = std::max(dernier_, premier_);
+        if (raccourcis_[i].position <= position) {
+            // (i + 1 exists: the offset is before the last shortening.)
+            for (int pas = 0; pas < 8 && raccourcis_[i + 1].position <= position; ++pas)
+                ++i;
+            if (raccourcis_[i + 1].position <= position)
+                i = std::size_t(std::upper_bound(raccourcis_.begin() + long(i + 1), raccourcis_.end(), position,
+                                                 plus_loin) - raccourcis_.begin()) - 1;
+        } else {
+            i = std::size_t(std::upper_bound(raccourcis_.begin() + long(premier_), raccourcis_.begin() + long(i),
+                                             position, plus_loin) - raccourcis_.begin()) - 1;
+        }
+        dernier_ = i;
+    }
+    zone_ = {raccourcis_[i].position, i + 1 < fin ? raccourcis_[i + 1].position : livres_, raccourcis_[i].retires};
     return position + raccourcis_[i].retires;
 }
 

@@ -67,10 +67,10 @@ public:
     // When true, the shortenings are kept for source() (the tools' offsets);
     // those before the offset given to oublie_avant() are let go.
     bool garde_raccourcis = false;
-    long source(long position) const override;
     void oublie_avant(long position) override;
 
 protected:
+    long source_ailleurs(long position) const override;
     int LexerInput(char* buf, int max_size) override;
 
 private:
