@@ -547,6 +547,7 @@ void verificateur::operandes(std::vector<diagnostic>& faits)
     bool code_vu = false;
     long entree = 0;
     long rang = 0;  // of the entry's first record
+    v_.adresses_operandes.assign(v_.adresses.size(), 0);
     for (const pile_lignes::entree& e : v_.analyse.programme->lignes().entrees()) {
         if (e.ligne.tpe_ordre() == LIGNE_INSTRUCTION) {
             if (!operande_instruction(entree, e.ligne)) {
@@ -578,8 +579,11 @@ bool verificateur::operande_instruction(long entree, const pile_tpe_ligne& l)
     }
     const bool etiquette = l.adresse_est_etiquette() != 0;
     const auto trouvee = etiquette ? v_.index_etiquettes.find(operande) : v_.index_etiquettes.end();
-    if (trouvee != v_.index_etiquettes.end())
-        ++v_.etiquettes[trouvee->second].utilisations;
+    if (trouvee != v_.index_etiquettes.end()) {
+        etiquette_definie& definie = v_.etiquettes[trouvee->second];
+        ++definie.utilisations;
+        v_.adresses_operandes[std::size_t(entree)] = definie.adresse;
+    }
     const bool resolue = !etiquette || trouvee != v_.index_etiquettes.end();
     if (i.operande == operande_codee::aucune) {
         ajoute_mot(gravite::avertissement, p.operande,

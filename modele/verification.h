@@ -54,6 +54,10 @@ struct verification {
     // The location counter at each entry of the program's lines (each
     // record but empty lines), as label resolution counts it.
     std::vector<std::uint32_t> adresses;
+    // For each entry whose instruction names a label that the program
+    // defines, that label's address (0 for the others): what the listing
+    // encodes, without looking the name up again.
+    std::vector<std::uint32_t> adresses_operandes;
     std::vector<etiquette_definie> etiquettes;  // in order of definition
     std::unordered_map<std::string, std::size_t> index_etiquettes;  // name (with ":") to rank in etiquettes
 };
