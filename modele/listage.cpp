@@ -29,19 +29,18 @@ void pose_adresse(colonnes& c, std::uint32_t a)
 // The operand as the machine file holds it: a number as written, or a
 // label's address, or for a relative instruction its distance from the
 // instruction's first byte (pc), as label resolution gives them.
-std::uint32_t valeur(const pile_tpe_ligne& l, std::uint32_t pc, const verification& v)
+std::uint32_t valeur(const pile_tpe_ligne& l, std::size_t entree, std::uint32_t pc, const verification& v)
 {
     if (!l.adresse_est_etiquette())
         return static_cast<std::uint32_t>(l.adresse_binaire());
     // (Found: the source checked without error.)
-    const std::uint32_t adresse = v.etiquettes[v.index_etiquettes.at(l.adresse())].adresse;
-    return valeur_etiquette(jeu_instructions[std::size_t(l.inst())], adresse, pc);
+    return valeur_etiquette(jeu_instructions[std::size_t(l.inst())], v.adresses_operandes[entree], pc);
 }
 
-void pose_octets(colonnes& c, const pile_tpe_ligne& l, std::uint32_t pc, const verification& v)
+void pose_octets(colonnes& c, const pile_tpe_ligne& l, std::size_t entree, std::uint32_t pc, const verification& v)
 {
     unsigned char code[3];
-    const int n = code_instruction(l.inst(), valeur(l, pc, v), code);
+    const int n = code_instruction(l.inst(), valeur(l, entree, pc, v), code);
     char* p = c.texte + colonne_octets;
     for (int i = 0; i < n; ++i, p += 3)
         ecrit_hex(p, code[i], 2);
@@ -69,45 +68,69 @@ char* a_droite(char* p, unsigned long n, std::size_t largeur)
 // The line numbers of the rows as "%6u" writes them, kept as text: the
 // rows come in the order of their lines, and adding one to a text costs
 // less than writing a number afresh (a large source has hundreds of
-// thousands of rows).
+// thousands of rows). The text of the next line is made as soon as a line
+// begins, in a second buffer: a text read whole just after its last digit
+// changed would wait for that write.
 class numeros {
 public:
-    numeros() { std::memset(chiffres_, ' ', sizeof chiffres_); }
+    numeros() { pose(1); }
 
     // The text of n, right-aligned on at least 6 characters; at least
     // eight characters may be read from its start.
     std::string_view texte(long n)
     {
         if (n == n_ + 1) {
-            std::size_t i = fin - 1;
-            while (chiffres_[i] == '9')
-                chiffres_[i--] = '0';
-            chiffres_[i] = chiffres_[i] == ' ' ? '1' : char(chiffres_[i] + 1);
-            debut_ = std::min(debut_, i);
+            std::swap(courant_, suivant_);
+            ++n_;
+            *suivant_ = *courant_;
+            incremente(*suivant_);
         } else if (n != n_) {
-            std::memset(chiffres_, ' ', sizeof chiffres_);
-            std::size_t i = fin;
-            auto v = static_cast<unsigned long>(n);
-            do {
-                chiffres_[--i] = char('0' + v % 10);
-                v /= 10;
-            } while (v != 0);
-            debut_ = std::min(i, fin - 6);
+            pose(n);
         }
-        n_ = n;
-        return {chiffres_ + debut_, fin - debut_};
+        return {courant_->chiffres + courant_->debut, fin - courant_->debut};
     }
 
 private:
     static constexpr std::size_t fin = 24;  // the text ends there, blanks follow
-    char chiffres_[fin + 8];
-    std::size_t debut_ = fin - 6;
+    struct numero {
+        char chiffres[fin + 8];
+        std::size_t debut;
+    };
+
+    static void incremente(numero& t)
+    {
+        std::size_t i = fin - 1;
+        while (t.chiffres[i] == '9')
+            t.chiffres[i--] = '0';
+        t.chiffres[i] = t.chiffres[i] == ' ' ? '1' : char(t.chiffres[i] + 1);
+        t.debut = std::min(t.debut, i);
+    }
+
+    void pose(long n)
+    {
+        numero& t = *courant_;
+        std::memset(t.chiffres, ' ', sizeof t.chiffres);
+        std::size_t i = fin;
+        auto v = static_cast<unsigned long>(n);
+        do {
+            t.chiffres[--i] = char('0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        t.debut = std::min(i, fin - 6);
+        n_ = n;
+        *suivant_ = t;
+        incremente(*suivant_);
+    }
+
+    numero textes_[2];
+    numero* courant_ = &textes_[0];
+    numero* suivant_ = &textes_[1];
     long n_ = 0;
 };
 
 // One row as printf("%6u  %-4s  %-8s  %s\n") writes it, trailing blanks
 // removed, written at p; returns the end of the row.
-char* ligne(char* p, std::string_view numero, const colonnes& c, const char* texte, std::size_t longueur)
+char* ecrit_rangee(char* p, std::string_view numero, const colonnes& c, const char* texte, std::size_t longueur)
 {
     // (Eight characters at once: a number of up to eight digits, and room
     // behind it.)
@@ -151,55 +174,103 @@ const char* fin_d_enonce(const char* debut, const char* bout)
     return debut;
 }
 
+// Sorts v: labels are mostly defined in the order of their addresses, in
+// runs that an ORG going back breaks, and merging the runs two by two
+// costs less than sorting afresh.
+template <typename Avant>
+void trie_par_suites(std::vector<std::size_t>& v, Avant avant)
+{
+    std::vector<std::size_t> bornes{0};  // where each run begins, then the end
+    for (std::size_t i = 1; i < v.size(); ++i)
+        if (avant(v[i], v[i - 1]))
+            bornes.push_back(i);
+    bornes.push_back(v.size());
+    while (bornes.size() > 2) {
+        std::vector<std::size_t> fusionnees{0};
+        std::size_t k = 0;
+        for (; k + 2 < bornes.size(); k += 2) {
+            std::inplace_merge(v.begin() + long(bornes[k]), v.begin() + long(bornes[k + 1]),
+                               v.begin() + long(bornes[k + 2]), avant);
+            fusionnees.push_back(bornes[k + 2]);
+        }
+        if (k + 1 < bornes.size())
+            fusionnees.push_back(bornes.back());  // an odd run, left for the next round
+        bornes = std::move(fusionnees);
+    }
+}
+
+// Writes the rows to os, a block at a time. The statements are the pieces
+// of the text between tabs and line feeds, in the order of the records (a
+// comment holds neither), up to END: each record takes the next piece,
+// with its line.
+class rangees {
+public:
+    rangees(std::ostream& os, std::string_view texte)
+        : os_(os), bloc_(2 * longueur_bloc, '\0'), ecrit_(bloc_.data()), debut_(texte.data()),
+          bout_(texte.data() + texte.size())
+    {
+    }
+
+    // The line of the next statement.
+    long ligne() const { return numero_; }
+
+    // The next `fois` statements, each with the columns c.
+    void ecrit(const colonnes& c, int fois)
+    {
+        for (int k = 0; k < fois; ++k) {
+            const char* const fin = fin_d_enonce(debut_, bout_);
+            const std::size_t longueur = std::size_t(fin - debut_);
+            if (std::size_t(ecrit_ - bloc_.data()) >= longueur_bloc)
+                vide();
+            if (longueur + hors_texte > bloc_.size() - std::size_t(ecrit_ - bloc_.data())) {
+                vide();  // a statement longer than the room left
+                bloc_.resize(longueur + hors_texte);
+                ecrit_ = bloc_.data();
+            }
+            ecrit_ = ecrit_rangee(ecrit_, numeros_.texte(numero_), c, debut_, longueur);
+            if (fin < bout_ && *fin == '\n')
+                ++numero_;
+            debut_ = fin + 1;
+        }
+    }
+
+    void vide()
+    {
+        os_.write(bloc_.data(), ecrit_ - bloc_.data());
+        ecrit_ = bloc_.data();
+    }
+
+private:
+    // A row is at most 43 characters (a line number has at most 19 digits)
+    // and its statement's text; a longer statement gets a block of its own.
+    static constexpr std::size_t hors_texte = 43;
+    static constexpr std::size_t longueur_bloc = std::size_t(1) << 16;
+
+    std::ostream& os_;
+    std::string bloc_;
+    char* ecrit_;
+    const char* debut_;  // the next statement
+    const char* const bout_;
+    long numero_ = 1;
+    numeros numeros_;
+};
+
 }  // namespace
 
 void liste(std::ostream& os, std::string_view texte, const verification& v)
 {
-    // The rows go out a block at a time; a row is at most 43 characters
-    // (a line number has at most 19 digits) and its statement's text (a
-    // longer statement gets a block of its own).
-    constexpr std::size_t hors_texte = 43;
-    const std::size_t longueur_bloc = std::size_t(1) << 16;
-    std::string bloc(2 * longueur_bloc, '\0');
-    char* ecrit = bloc.data();
-    auto vide = [&]() {
-        os.write(bloc.data(), ecrit - bloc.data());
-        ecrit = bloc.data();
-    };
-    // The statements are the pieces of the text between tabs and line
-    // feeds, in the order of the records (a comment holds neither), up to
-    // END: each record takes the next piece, with its line.
-    const char* debut = texte.data();
-    const char* const bout = texte.data() + texte.size();
-    long numero = 1;
-    numeros numeros_ecrits;
-    auto ecrit_enonce = [&](const colonnes& c) {
-        const char* fin = fin_d_enonce(debut, bout);
-        const long ligne_enonce = numero;
-        if (std::size_t(ecrit - bloc.data()) >= longueur_bloc)
-            vide();
-        if (std::size_t(fin - debut) + hors_texte > bloc.size() - std::size_t(ecrit - bloc.data())) {
-            vide();  // a statement longer than the room left
-            bloc.resize(std::size_t(fin - debut) + hors_texte);
-            ecrit = bloc.data();
-        }
-        ecrit = ligne(ecrit, numeros_ecrits.texte(ligne_enonce), c, debut, std::size_t(fin - debut));
-        if (fin < bout && *fin == '\n')
-            ++numero;
-        debut = fin + 1;
-        return ligne_enonce;
-    };
+    rangees r(os, texte);
     std::vector<long> ligne_entree;  // the line of each entry's first record
     ligne_entree.reserve(v.adresses.size());
     std::size_t entree = 0;
     for (const pile_lignes::entree& e : v.analyse.programme->lignes().entrees()) {
         const pile_tpe_ligne& l = e.ligne;
-        const std::uint32_t pc = v.adresses[entree++];
+        const std::uint32_t pc = v.adresses[entree];
         colonnes c;
         switch (l.tpe_ordre()) {
         case LIGNE_INSTRUCTION:
             pose_adresse(c, pc);
-            pose_octets(c, l, pc, v);
+            pose_octets(c, l, entree, pc, v);
             break;
         case LIGNE_DIRECTIVE:
             pose_adresse(c, std::uint32_t(l.adresse_binaire()));
@@ -210,13 +281,13 @@ void liste(std::ostream& os, std::string_view texte, const verification& v)
         default:
             break;
         }
-        ligne_entree.push_back(ecrit_enonce(c));
-        for (int k = 1; k < e.repetitions; ++k)
-            ecrit_enonce(c);
+        ligne_entree.push_back(r.ligne());
+        r.ecrit(c, e.repetitions);
+        ++entree;
     }
     if (v.analyse.fin_atteinte)
-        ecrit_enonce(colonnes{});
-    vide();
+        r.ecrit(colonnes{}, 1);
+    r.vide();
 
     std::string sortie = "\nEtiquettes :\n";
     std::vector<std::size_t> tri(v.etiquettes.size());
@@ -228,9 +299,7 @@ void liste(std::ostream& os, std::string_view texte, const verification& v)
         const std::uint32_t ax = x.adresse & 0xFFFF, ay = y.adresse & 0xFFFF;
         return ax != ay ? ax < ay : x.nom < y.nom;
     };
-    // Labels are mostly defined in the order of their addresses.
-    if (!std::is_sorted(tri.begin(), tri.end(), avant))
-        std::sort(tri.begin(), tri.end(), avant);
+    trie_par_suites(tri, avant);
     // Each row as printf("%-16s  $%04X  %5u  %6ld  %5d\n") writes it.
     for (const std::size_t i : tri) {
         const etiquette_definie& e = v.etiquettes[i];
