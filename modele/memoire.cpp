@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <iostream>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -55,4 +56,11 @@ void tas_en_grandes_pages(std::size_t reserve)
 #else
     (void)reserve;
 #endif
+}
+
+void termine(int statut)
+{
+    std::cout.flush();
+    std::cerr.flush();
+    std::exit(statut);
 }

@@ -14,4 +14,11 @@
 // in main. Without glibc or without huge pages it changes nothing.
 void tas_en_grandes_pages(std::size_t reserve = std::size_t(64) << 20);
 
+// Ends the process with status statut, standard output and error flushed,
+// without freeing what main holds: the system takes the memory back at
+// once, where freeing the records of a large source one by one costs a
+// few percent of the run. (What main holds stays reachable from its stack
+// to the end: leak checkers do not count it.)
+[[noreturn]] void termine(int statut);
+
 #endif

@@ -84,17 +84,18 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string_view texte = source.texte();
+    // The source and its check stay to the end (see termine).
     const verification v = verifie(texte);
     if (!v.messages.empty()) {
         ecrit_messages(std::cerr, chemin, texte, v.messages, couleurs_voulues(choix, STDERR_FILENO));
         std::cerr << resume(chemin, v.erreurs, v.avertissements) << std::endl;
     }
     if (v.erreurs > 0)
-        return 1;
+        termine(1);
     if (sortie.empty()) {
         liste(std::cout, texte, v);
         std::cout.flush();
-        return std::cout ? 0 : 2;
+        termine(std::cout ? 0 : 2);
     }
     std::ofstream fichier_sortie(sortie, std::ios::binary | std::ios::trunc);
     if (fichier_sortie)
@@ -102,7 +103,7 @@ int main(int argc, char** argv)
     fichier_sortie.close();
     if (!fichier_sortie) {
         std::cerr << "quarn-liste : impossible d'ecrire " << sortie << std::endl;
-        return 2;
+        termine(2);
     }
-    return 0;
+    termine(0);
 }

@@ -73,9 +73,11 @@ int main(int argc, char** argv)
     const bool couleur = couleurs_voulues(choix, STDOUT_FILENO);
     bool illisible = false;
     bool en_erreur = false;
+    // The last source and its check stay to the end (see termine).
+    texte_source source;
+    verification v;
     for (const std::string& fichier : fichiers) {
         const std::string chemin = nom_de_base(fichier) + ".qn";
-        texte_source source;
         const lecture lue = source.lit(chemin);
         if (lue != lecture::reussie) {
             std::cout.flush();
@@ -84,11 +86,10 @@ int main(int argc, char** argv)
             continue;
         }
         const std::string_view texte = source.texte();
-        const verification v = verifie(texte);
+        v = verifie(texte);
         ecrit_messages(std::cout, chemin, texte, v.messages, couleur);
         std::cout << resume(chemin, v.erreurs, v.avertissements) << '\n';
         en_erreur = en_erreur || v.erreurs > 0 || (strict && v.avertissements > 0);
     }
-    std::cout.flush();
-    return illisible ? 2 : en_erreur ? 1 : 0;
+    termine(illisible ? 2 : en_erreur ? 1 : 0);
 }
