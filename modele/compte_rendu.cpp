@@ -89,6 +89,8 @@ lieu carte_lignes::lieu_de(long position)
         ligne_ = 1;
         debut_ligne_ = 0;
     }
+    if (reperes_ != nullptr)
+        saute_au_repere(position);
     const char* const texte = texte_.data();
     const char* const debut = texte + position_;
     const char* const fin = texte + std::min<long>(position, long(texte_.size()));
@@ -101,6 +103,36 @@ lieu carte_lignes::lieu_de(long position)
     return {ligne_, position - debut_ligne_ + 1};
 }
 
+// Moves on to the last statement that starts at or before position, when
+// it lies past the last offset asked for: a few steps on from the last one
+// used, a search otherwise (a note may send the map back to the top).
+void carte_lignes::saute_au_repere(long position)
+{
+    const std::deque<pile_place>& r = *reperes_;
+    if (r.empty())
+        return;
+    std::size_t i = repere_ < r.size() && r[repere_].debut <= position ? repere_ : 0;
+    for (int pas = 0; pas < 8 && i + 1 < r.size() && r[i + 1].debut <= position; ++pas)
+        ++i;
+    if (i + 1 < r.size() && r[i + 1].debut <= position) {
+        const auto plus_loin = [](long p, const pile_place& place) { return p < place.debut; };
+        i = std::size_t(std::upper_bound(r.begin() + long(i + 1), r.end(), position, plus_loin) - r.begin()) - 1;
+    }
+    repere_ = i;
+    const pile_place& place = r[i];
+    if (place.debut > position || place.debut <= position_)
+        return;
+    position_ = place.debut;
+    ligne_ = place.ligne;
+    // A statement starts a line, or follows a tab on it.
+    const char* const texte = texte_.data();
+    debut_ligne_ = place.debut;
+    if (place.debut > 0 && texte[place.debut - 1] != '\n') {
+        const void* saut = memrchr(texte, '\n', std::size_t(place.debut));
+        debut_ligne_ = saut == nullptr ? 0 : long(static_cast<const char*>(saut) - texte) + 1;
+    }
+}
+
 std::string_view carte_lignes::ligne() const
 {
     const std::size_t debut = std::min(std::size_t(debut_ligne_), texte_.size());
@@ -109,11 +141,11 @@ std::string_view carte_lignes::ligne() const
 }
 
 void ecrit_messages(std::ostream& os, const std::string& chemin, std::string_view texte,
-                    const std::vector<message>& messages, bool couleur)
+                    const std::vector<message>& messages, bool couleur, const std::deque<pile_place>* reperes)
 {
     if (messages.empty())
         return;
-    carte_lignes carte(texte);
+    carte_lignes carte(texte, reperes);
     auto teinte = [couleur](const char* c) { return couleur ? c : ""; };
     // Large writes: thousands of messages through the stream's operators
     // would cost more than the check itself.

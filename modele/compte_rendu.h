@@ -7,6 +7,7 @@
 #ifndef MODELE_COMPTE_RENDU_H
 #define MODELE_COMPTE_RENDU_H
 
+#include <deque>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -33,25 +34,36 @@ struct lieu {
 // Turns offsets of a text into lines and columns. Messages come in the
 // order of the text, but for a few notes: it reads on from the last offset
 // asked for, and starts again from the top only when asked for an earlier
-// one.
+// one. Given the places of the statements (in order, each with its line),
+// it starts from the statement that holds the offset rather than counting
+// every line feed before it.
 class carte_lignes {
 public:
-    explicit carte_lignes(std::string_view texte) : texte_(texte) {}
+    explicit carte_lignes(std::string_view texte, const std::deque<pile_place>* reperes = nullptr)
+        : texte_(texte), reperes_(reperes)
+    {
+    }
     lieu lieu_de(long position);
     // The text of the line of the last offset asked for, without its line
     // feed.
     std::string_view ligne() const;
 
 private:
+    void saute_au_repere(long position);
+
     std::string_view texte_;
     long position_ = 0;     // the last offset asked for
     long ligne_ = 1;        // its line
     long debut_ligne_ = 0;  // the first character of that line
+    const std::deque<pile_place>* reperes_;
+    std::size_t repere_ = 0;  // the last place used
 };
 
-// Writes every message of a source read from chemin, in order.
+// Writes every message of a source read from chemin, in order; with the
+// places of its statements (analyse_source::places), faster.
 void ecrit_messages(std::ostream& os, const std::string& chemin, std::string_view texte,
-                    const std::vector<message>& messages, bool couleur);
+                    const std::vector<message>& messages, bool couleur,
+                    const std::deque<pile_place>* reperes = nullptr);
 
 // "prog.qn : 2 erreurs, 3 avertissements"
 std::string resume(const std::string& chemin, int erreurs, int avertissements);

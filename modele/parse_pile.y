@@ -40,6 +40,7 @@ struct pile_place {
     long debut = 0;       // its first character (after a line end or a tab)
     long jeton = -1;      // its first token, -1 for an empty statement
     long operande = -1;   // its operand, -1 when it has none
+    int ligne = 1;        // the line of debut
 };
 
 // The context of one parse: the scanner it reads, the stream of its trace
@@ -517,7 +518,7 @@ int pilelex()
         // The statement ends here; the next one starts past the tab or the
         // line feed, on the line the counter now gives.
         p.enonce_lu = p.enonce;
-        p.enonce = pile_place{pileposition.fin_jeton};
+        p.enonce = pile_place{pileposition.fin_jeton, -1, -1, pilelineno};
         p.code_enonce = 0;
     } else if (p.enonce.jeton < 0 && jeton > 0) {
         p.enonce.jeton = pileposition.debut_jeton;

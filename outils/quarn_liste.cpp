@@ -87,7 +87,7 @@ int main(int argc, char** argv)
     // The source and its check stay to the end (see termine).
     const verification v = verifie(texte);
     if (!v.messages.empty()) {
-        ecrit_messages(std::cerr, chemin, texte, v.messages, couleurs_voulues(choix, STDERR_FILENO));
+        ecrit_messages(std::cerr, chemin, texte, v.messages, couleurs_voulues(choix, STDERR_FILENO), &v.analyse.places);
         std::cerr << resume(chemin, v.erreurs, v.avertissements) << std::endl;
     }
     if (v.erreurs > 0)

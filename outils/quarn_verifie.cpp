@@ -87,7 +87,7 @@ int main(int argc, char** argv)
         }
         const std::string_view texte = source.texte();
         v = verifie(texte);
-        ecrit_messages(std::cout, chemin, texte, v.messages, couleur);
+        ecrit_messages(std::cout, chemin, texte, v.messages, couleur, &v.analyse.places);
         std::cout << resume(chemin, v.erreurs, v.avertissements) << '\n';
         en_erreur = en_erreur || v.erreurs > 0 || (strict && v.avertissements > 0);
     }

@@ -149,7 +149,7 @@ std::string accord_avec_quarn(std::string_view texte, const verification& v)
 std::string messages_ecrits(std::string_view texte, const verification& v, bool couleur)
 {
     std::ostringstream ecrit;
-    ecrit_messages(ecrit, "f.qn", texte, v.messages, couleur);
+    ecrit_messages(ecrit, "f.qn", texte, v.messages, couleur, &v.analyse.places);
     if (couleur)
         return "";
     const std::string sortie = ecrit.str();
