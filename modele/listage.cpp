@@ -65,81 +65,81 @@ char* a_droite(char* p, unsigned long n, std::size_t largeur)
     return p + taille;
 }
 
-// The line numbers of the rows as "%6u" writes them, kept as text: the
-// rows come in the order of their lines, and adding one to a text costs
-// less than writing a number afresh (a large source has hundreds of
-// thousands of rows). The text of the next line is made as soon as a line
-// begins, in a second buffer: a text read whole just after its last digit
-// changed would wait for that write.
+// The line numbers of the rows as "%6u  " writes them. The rows come in
+// the order of their lines: a number is the previous one plus one (or the
+// same), and adding one to its text costs less than writing it afresh (a
+// large source has hundreds of thousands of rows). Up to eight digits, the
+// text lives in one word, units in the low byte and blanks above: added to
+// and written out without a trip through memory, where reading a text
+// whose last digit was just written waits for that write.
 class numeros {
 public:
-    numeros() { pose(1); }
-
-    // The text of n, right-aligned on at least 6 characters; at least
-    // eight characters may be read from its start.
-    std::string_view texte(long n)
+    // Writes line n and the two blanks after it at p (ten characters may
+    // be written); returns the end.
+    char* ecrit(char* p, long n)
     {
-        if (n == n_ + 1) {
-            std::swap(courant_, suivant_);
-            ++n_;
-            *suivant_ = *courant_;
-            incremente(*suivant_);
-        } else if (n != n_) {
+        if (n != n_ && (n != n_ + 1 || chiffres_ > 8 || !plus_un()))
             pose(n);
+        n_ = n;
+        if (chiffres_ > 8) {  // past 99999999 lines
+            p = a_droite(p, static_cast<unsigned long>(n), 6);
+            *p++ = ' ';
+            *p++ = ' ';
+            return p;
         }
-        return {courant_->chiffres + courant_->debut, fin - courant_->debut};
+        // The digits in the order they are written, right-aligned on six
+        // characters or more, then blanks.
+        const int largeur = std::max(chiffres_, 6);
+        std::uint64_t mot = __builtin_bswap64(texte_) >> (8 * (8 - largeur));
+        if (largeur < 8)
+            mot |= blancs << (8 * largeur);
+        for (int i = 0; i < 8; ++i)
+            p[i] = char(mot >> (8 * i));
+        p[8] = ' ';
+        p[9] = ' ';
+        return p + largeur + 2;
     }
 
 private:
-    static constexpr std::size_t fin = 24;  // the text ends there, blanks follow
-    struct numero {
-        char chiffres[fin + 8];
-        std::size_t debut;
-    };
+    static constexpr std::uint64_t blancs = 0x2020202020202020;
 
-    static void incremente(numero& t)
+    // Adds one to the text; false when it has eight digits already.
+    bool plus_un()
     {
-        std::size_t i = fin - 1;
-        while (t.chiffres[i] == '9')
-            t.chiffres[i--] = '0';
-        t.chiffres[i] = t.chiffres[i] == ' ' ? '1' : char(t.chiffres[i] + 1);
-        t.debut = std::min(t.debut, i);
+        const std::uint64_t neufs = texte_ ^ 0x3939393939393939;  // a '9' becomes 0
+        const int n = neufs == 0 ? 8 : __builtin_ctzll(neufs) / 8;
+        if (n == 8)
+            return false;
+        const std::uint64_t bas = n == 0 ? 0 : ~std::uint64_t(0) >> (64 - 8 * n);  // the nines
+        texte_ = (texte_ & ~bas) | (0x3030303030303030 & bas);
+        const bool nouveau_chiffre = ((texte_ >> (8 * n)) & 0xFF) == ' ';
+        texte_ += std::uint64_t(nouveau_chiffre ? '1' - ' ' : 1) << (8 * n);
+        if (nouveau_chiffre)
+            chiffres_ = n + 1;
+        return true;
     }
 
     void pose(long n)
     {
-        numero& t = *courant_;
-        std::memset(t.chiffres, ' ', sizeof t.chiffres);
-        std::size_t i = fin;
-        auto v = static_cast<unsigned long>(n);
-        do {
-            t.chiffres[--i] = char('0' + v % 10);
-            v /= 10;
-        } while (v != 0);
-        t.debut = std::min(i, fin - 6);
-        n_ = n;
-        *suivant_ = t;
-        incremente(*suivant_);
+        texte_ = blancs;
+        chiffres_ = 0;
+        for (auto v = static_cast<unsigned long>(n); v != 0 && chiffres_ <= 8; v /= 10, ++chiffres_)
+            if (chiffres_ < 8)
+                texte_ = (texte_ & ~(std::uint64_t(0xFF) << (8 * chiffres_)))
+                         | (std::uint64_t('0' + v % 10) << (8 * chiffres_));
     }
 
-    numero textes_[2];
-    numero* courant_ = &textes_[0];
-    numero* suivant_ = &textes_[1];
+    std::uint64_t texte_ = blancs;
+    int chiffres_ = 0;
     long n_ = 0;
 };
 
 // One row as printf("%6u  %-4s  %-8s  %s\n") writes it, trailing blanks
 // removed, written at p; returns the end of the row.
-char* ecrit_rangee(char* p, std::string_view numero, const colonnes& c, const char* texte, std::size_t longueur)
+char* ecrit_rangee(char* p, long numero, numeros& numeros, const colonnes& c, const char* texte,
+                   std::size_t longueur)
 {
-    // (Eight characters at once: a number of up to eight digits, and room
-    // behind it.)
-    std::memcpy(p, numero.data(), 8);
-    if (numero.size() > 8)
-        std::memcpy(p, numero.data(), numero.size());
-    p += numero.size();
-    *p++ = ' ';
-    *p++ = ' ';
+    p = numeros.ecrit(p, numero);
     while (longueur > 0 && texte[longueur - 1] == ' ')
         --longueur;
     std::memcpy(p, c.texte, sizeof c.texte);
@@ -227,7 +227,7 @@ public:
                 bloc_.resize(longueur + hors_texte);
                 ecrit_ = bloc_.data();
             }
-            ecrit_ = ecrit_rangee(ecrit_, numeros_.texte(numero_), c, debut_, longueur);
+            ecrit_ = ecrit_rangee(ecrit_, numero_, numeros_, c, debut_, longueur);
             if (fin < bout_ && *fin == '\n')
                 ++numero_;
             debut_ = fin + 1;
