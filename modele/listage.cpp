@@ -74,8 +74,8 @@ char* a_droite(char* p, unsigned long n, std::size_t largeur)
 // whose last digit was just written waits for that write.
 class numeros {
 public:
-    // Writes line n and the two blanks after it at p (ten characters may
-    // be written); returns the end.
+    // Writes line n and the two blanks after it at p, touching at most 21
+    // characters; returns the end.
     char* ecrit(char* p, long n)
     {
         if (n != n_ && (n != n_ + 1 || chiffres_ > 8 || !plus_un()))
@@ -134,45 +134,60 @@ private:
     long n_ = 0;
 };
 
-// One row as printf("%6u  %-4s  %-8s  %s\n") writes it, trailing blanks
-// removed, written at p; returns the end of the row.
-char* ecrit_rangee(char* p, long numero, numeros& numeros, const colonnes& c, const char* texte,
-                   std::size_t longueur)
-{
-    p = numeros.ecrit(p, numero);
-    while (longueur > 0 && texte[longueur - 1] == ' ')
-        --longueur;
-    std::memcpy(p, c.texte, sizeof c.texte);
-    if (longueur == 0) {  // only the columns: their own blanks go too
-        p += c.remplies;
-        if (c.remplies == 0)
-            p -= 2;
-    } else {
-        p += sizeof c.texte;
-        std::memcpy(p, texte, longueur);
-        p += longueur;
-    }
-    *p++ = '\n';
-    return p;
-}
+// The ends of the statements of a text, its tabs and line feeds, found 64
+// characters at a time, one bit per character: the end of a short
+// statement is then a bit scan, where a loop over the characters would
+// end at a place the processor cannot foresee, row after row.
+class fins_d_enonces {
+public:
+    explicit fins_d_enonces(std::string_view texte) : texte_(texte) {}
 
-// The end of the statement that starts at debut: its tab or line feed, or
-// bout.
-const char* fin_d_enonce(const char* debut, const char* bout)
-{
-#if defined(__SSE2__)
-    const __m128i tabulation = _mm_set1_epi8('\t');
-    const __m128i saut = _mm_set1_epi8('\n');
-    for (; bout - debut >= 16; debut += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(debut));
-        if (const int masque = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, tabulation), _mm_cmpeq_epi8(v, saut))))
-            return debut + __builtin_ctz(unsigned(masque));
+    // The first tab or line feed at or after i, or the text's size (i
+    // itself when past it); i only moves on from one call to the next.
+    std::size_t apres(std::size_t i)
+    {
+        if (i >= texte_.size())
+            return i;
+        for (;;) {
+            const std::size_t bloc = i & ~std::size_t(63);
+            if (bloc != bloc_)
+                charge(bloc);
+            if (const std::uint64_t reste = masque_ >> (i - bloc))
+                return i + std::size_t(__builtin_ctzll(reste));
+            i = bloc + 64;
+            if (i >= texte_.size())
+                return texte_.size();
+        }
     }
+
+private:
+    void charge(std::size_t bloc)
+    {
+        bloc_ = bloc;
+        masque_ = 0;
+        const char* const p = texte_.data() + bloc;
+        const std::size_t n = std::min<std::size_t>(64, texte_.size() - bloc);
+#if defined(__SSE2__)
+        if (n == 64) {
+            const __m128i tabulation = _mm_set1_epi8('\t');
+            const __m128i saut = _mm_set1_epi8('\n');
+            for (int k = 0; k < 4; ++k) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+                const auto bits = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, tabulation),
+                                                                          _mm_cmpeq_epi8(v, saut))));
+                masque_ |= std::uint64_t(bits) << (16 * k);
+            }
+            return;
+        }
 #endif
-    while (debut < bout && *debut != '\t' && *debut != '\n')
-        ++debut;
-    return debut;
-}
+        for (std::size_t k = 0; k < n; ++k)
+            masque_ |= std::uint64_t(p[k] == '\t' || p[k] == '\n') << k;
+    }
+
+    std::string_view texte_;
+    std::size_t bloc_ = std::size_t(-1);  // the first character of the block in masque_
+    std::uint64_t masque_ = 0;
+};
 
 // Sorts v: labels are mostly defined in the order of their addresses, in
 // runs that an ORG going back breaks, and merging the runs two by two
@@ -206,8 +221,8 @@ void trie_par_suites(std::vector<std::size_t>& v, Avant avant)
 class rangees {
 public:
     rangees(std::ostream& os, std::string_view texte)
-        : os_(os), bloc_(2 * longueur_bloc, '\0'), ecrit_(bloc_.data()), debut_(texte.data()),
-          bout_(texte.data() + texte.size())
+        : os_(os), bloc_(2 * longueur_bloc, '\0'), ecrit_(bloc_.data()), texte_(texte), fins_(texte),
+          debut_(texte.data()), bout_(texte.data() + texte.size())
     {
     }
 
@@ -218,7 +233,7 @@ public:
     void ecrit(const colonnes& c, int fois)
     {
         for (int k = 0; k < fois; ++k) {
-            const char* const fin = fin_d_enonce(debut_, bout_);
+            const char* const fin = texte_.data() + fins_.apres(std::size_t(debut_ - texte_.data()));
             const std::size_t longueur = std::size_t(fin - debut_);
             if (std::size_t(ecrit_ - bloc_.data()) >= longueur_bloc)
                 vide();
@@ -227,7 +242,24 @@ public:
                 bloc_.resize(longueur + hors_texte);
                 ecrit_ = bloc_.data();
             }
-            ecrit_ = ecrit_rangee(ecrit_, numero_, numeros_, c, debut_, longueur);
+            // The row as printf("%6u  %-4s  %-8s  %s\n") writes it, trailing
+            // blanks removed.
+            char* p = numeros_.ecrit(ecrit_, numero_);
+            std::size_t utile = longueur;
+            while (utile > 0 && debut_[utile - 1] == ' ')
+                --utile;
+            std::memcpy(p, c.texte, sizeof c.texte);
+            if (utile == 0) {  // only the columns: their own blanks go too
+                p += c.remplies;
+                if (c.remplies == 0)
+                    p -= 2;
+            } else {
+                p += sizeof c.texte;
+                std::memcpy(p, debut_, utile);
+                p += utile;
+            }
+            *p++ = '\n';
+            ecrit_ = p;
             if (fin < bout_ && *fin == '\n')
                 ++numero_;
             debut_ = fin + 1;
@@ -249,6 +281,8 @@ private:
     std::ostream& os_;
     std::string bloc_;
     char* ecrit_;
+    const std::string_view texte_;
+    fins_d_enonces fins_;
     const char* debut_;  // the next statement
     const char* const bout_;
     long numero_ = 1;

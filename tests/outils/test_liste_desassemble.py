@@ -60,6 +60,23 @@ class Liste(Dossier):
                                         "1000000",
                                         "1000001                  END"])
 
+    def test_fins_d_enonces_sur_les_frontieres(self):
+        """Statements that end on and around every multiple of 64 bytes,
+        tabs among them, and END without a line feed: each row holds its
+        statement whole."""
+        enonces = []
+        for longueur in range(4, 140):
+            enonces.append(("/*" + "x" * (longueur - 4) + "*/", "\t" if longueur % 7 == 0 else "\n"))
+        source = "".join(t + fin for t, fin in enonces) + "END"
+        self.ecrit("f.qn", source.encode())
+        fini = lance(LISTE, "f", cwd=self.dossier)
+        self.assertEqual(fini.returncode, 0, fini.stderr)
+        attendu, ligne = [], 1
+        for texte, fin in enonces + [("END", "")]:
+            attendu.append(("%6d  %-4s  %-8s  %s" % (ligne, "", "", texte)).rstrip())
+            ligne += fin == "\n"
+        self.assertEqual(fini.stdout.decode().split("\n\nEtiquettes :\n")[0].split("\n"), attendu)
+
     def test_erreurs_et_refus(self):
         self.ecrit("faux.qn", b"PUSHI x\nEND\n")
         fini = lance(LISTE, "-o", "faux.lst", "faux", cwd=self.dossier)
