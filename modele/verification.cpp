@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <initializer_list>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -135,18 +136,6 @@ bool caractere_commentaire(unsigned char c)
 
 // ------------------------------------------------------------ the numbers
 
-// The worth of a hexadecimal digit, -1 for any other character.
-int valeur_hexa(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // A number operand as quarn reads it.
 struct nombre_lu {
     const char* base = "decimal";
@@ -245,6 +234,8 @@ private:
     // Labels that a statement in error seemed to define: a use of them is
     // not reported again as a missing label.
     std::unordered_set<std::string> etiquettes_perdues_;
+    // Each label (with its ":") to its rank in v_.etiquettes.
+    std::unordered_map<std::string, std::size_t> index_etiquettes_;
     std::vector<long> rangs_etiquettes_;  // the record of each label's definition
     // The rank of the first record of each entry, once asked for.
     std::vector<long> premiers_enonces_;
@@ -521,7 +512,7 @@ void verificateur::adresses_et_etiquettes(std::vector<diagnostic>& faits)
                 pc = std::uint32_t(l.adresse_binaire());
             break;
         case LIGNE_ETIQUETTE: {
-            const auto [premiere, nouvelle] = v_.index_etiquettes.emplace(l.adresse(), v_.etiquettes.size());
+            const auto [premiere, nouvelle] = index_etiquettes_.emplace(l.adresse(), v_.etiquettes.size());
             if (nouvelle) {
                 v_.etiquettes.push_back({l.adresse(), pc, entree});
                 rangs_etiquettes_.push_back(rang);
@@ -578,13 +569,13 @@ bool verificateur::operande_instruction(long entree, const pile_tpe_ligne& l)
         return true;
     }
     const bool etiquette = l.adresse_est_etiquette() != 0;
-    const auto trouvee = etiquette ? v_.index_etiquettes.find(operande) : v_.index_etiquettes.end();
-    if (trouvee != v_.index_etiquettes.end()) {
+    const auto trouvee = etiquette ? index_etiquettes_.find(operande) : index_etiquettes_.end();
+    if (trouvee != index_etiquettes_.end()) {
         etiquette_definie& definie = v_.etiquettes[trouvee->second];
         ++definie.utilisations;
         v_.adresses_operandes[std::size_t(entree)] = definie.adresse;
     }
-    const bool resolue = !etiquette || trouvee != v_.index_etiquettes.end();
+    const bool resolue = !etiquette || trouvee != index_etiquettes_.end();
     if (i.operande == operande_codee::aucune) {
         ajoute_mot(gravite::avertissement, p.operande,
                    etiquette && i.relative
@@ -597,7 +588,7 @@ bool verificateur::operande_instruction(long entree, const pile_tpe_ligne& l)
     }
     if (etiquette) {
         // PUSHI keeps the low 8 bits of a label's address.
-        if (i.operande == operande_codee::octet && trouvee != v_.index_etiquettes.end()) {
+        if (i.operande == operande_codee::octet && trouvee != index_etiquettes_.end()) {
             const std::uint32_t adresse = v_.etiquettes[trouvee->second].adresse;
             if ((adresse & 0xFFFF) > 0xFF)
                 ajoute_mot(gravite::avertissement, p.operande,
@@ -657,7 +648,7 @@ void verificateur::chiffres(const pile_place& p, const std::string& operande, co
     if (n.intrus == '_' && std::string(n.base) == "hexadecimal")
         texte += "le compte comme 0 et ";
     texte += "lit " + std::to_string(valeur_operande(operande));
-    if (v_.index_etiquettes.count(operande + ":") != 0)
+    if (index_etiquettes_.count(operande + ":") != 0)
         texte += " (voulez-vous dire l'etiquette \"" + operande + ":\" ?)";
     ajoute_mot(gravite::avertissement, p.operande, texte);
 }

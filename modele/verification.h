@@ -17,7 +17,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "modele/analyse.h"
@@ -59,7 +58,6 @@ struct verification {
     // encodes, without looking the name up again.
     std::vector<std::uint32_t> adresses_operandes;
     std::vector<etiquette_definie> etiquettes;  // in order of definition
-    std::unordered_map<std::string, std::size_t> index_etiquettes;  // name (with ":") to rank in etiquettes
 };
 
 // Checks texte, the whole source with CR LF folded.

@@ -21,15 +21,8 @@ std::int32_t Stol(std::string s)
 std::uint32_t Stouhex(const std::string& s)
 {
     std::uint32_t valeur = 0;
-    for (unsigned char c : s) {
-        valeur *= 16u;
-        if (c >= '0' && c <= '9')
-            valeur += c - '0';
-        else if (c >= 'a' && c <= 'f')
-            valeur += c - 'a' + 10u;
-        else if (c >= 'A' && c <= 'F')
-            valeur += c - 'A' + 10u;
-    }
+    for (const char c : s)  // (any other character counts as 0)
+        valeur = 16u * valeur + std::uint32_t(std::max(valeur_hexa(c), 0));
     return valeur;
 }
 

@@ -15,6 +15,17 @@
 std::int32_t Stol(std::string s);
 // Hexadecimal text (no prefix) to an unsigned 32-bit value.
 std::uint32_t Stouhex(const std::string& s);
+// The worth of a hexadecimal digit, -1 for any other character.
+inline int valeur_hexa(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 // Binary text (no prefix) to an unsigned 32-bit value.
 std::uint32_t Stoubin(const std::string& s);
 // Decimal text of v, with no sign and no leading zeros.
