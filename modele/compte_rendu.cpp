@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "modele/source.h"
+#include "util/recherche.h"
 
 namespace {
 
@@ -52,6 +53,12 @@ char visible(char c)
 std::string pluriel(int n, const char* mot)
 {
     return std::to_string(n) + " " + mot + (n > 1 ? "s" : "");
+}
+
+// n in decimal, written in tampon (24 characters).
+std::string_view en_decimal(char (&tampon)[24], long n)
+{
+    return {tampon, std::size_t(std::to_chars(tampon, tampon + sizeof tampon, n).ptr - tampon)};
 }
 
 }  // namespace
@@ -104,23 +111,16 @@ lieu carte_lignes::lieu_de(long position)
 }
 
 // Moves on to the last statement that starts at or before position, when
-// it lies past the last offset asked for: a few steps on from the last one
-// used, a search otherwise (a note may send the map back to the top).
+// it lies past the last offset asked for (a note may send the map back
+// towards the top).
 void carte_lignes::saute_au_repere(long position)
 {
     const std::deque<pile_place>& r = *reperes_;
-    if (r.empty())
+    if (r.empty() || r.front().debut > position)
         return;
-    std::size_t i = repere_ < r.size() && r[repere_].debut <= position ? repere_ : 0;
-    for (int pas = 0; pas < 8 && i + 1 < r.size() && r[i + 1].debut <= position; ++pas)
-        ++i;
-    if (i + 1 < r.size() && r[i + 1].debut <= position) {
-        const auto plus_loin = [](long p, const pile_place& place) { return p < place.debut; };
-        i = std::size_t(std::upper_bound(r.begin() + long(i + 1), r.end(), position, plus_loin) - r.begin()) - 1;
-    }
-    repere_ = i;
-    const pile_place& place = r[i];
-    if (place.debut > position || place.debut <= position_)
+    repere_ = dernier_au_plus(r, 0, repere_, position, [](const pile_place& p) { return p.debut; });
+    const pile_place& place = r[repere_];
+    if (place.debut <= position_)
         return;
     position_ = place.debut;
     ligne_ = place.ligne;
@@ -158,10 +158,9 @@ void ecrit_messages(std::ostream& os, const std::string& chemin, std::string_vie
         }
         const lieu ici = carte.lieu_de(m.position);
         const apparence a = apparence_de(m.niveau);
-        char numero_[24];
-        const std::string_view numero(numero_, std::size_t(std::to_chars(numero_, numero_ + 24, ici.ligne).ptr - numero_));
-        char colonne_[24];
-        const std::string_view colonne(colonne_, std::size_t(std::to_chars(colonne_, colonne_ + 24, ici.colonne).ptr - colonne_));
+        char numero_[24], colonne_[24];
+        const std::string_view numero = en_decimal(numero_, ici.ligne);
+        const std::string_view colonne = en_decimal(colonne_, ici.colonne);
 
         // The first line, then the source line and the caret line below,
         // all written in place: there may be thousands. Room for all three:

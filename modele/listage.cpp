@@ -221,8 +221,7 @@ void trie_par_suites(std::vector<std::size_t>& v, Avant avant)
 class rangees {
 public:
     rangees(std::ostream& os, std::string_view texte)
-        : os_(os), bloc_(2 * longueur_bloc, '\0'), ecrit_(bloc_.data()), texte_(texte), fins_(texte),
-          debut_(texte.data()), bout_(texte.data() + texte.size())
+        : os_(os), bloc_(2 * longueur_bloc, '\0'), ecrit_(bloc_.data()), texte_(texte), fins_(texte)
     {
     }
 
@@ -233,8 +232,9 @@ public:
     void ecrit(const colonnes& c, int fois)
     {
         for (int k = 0; k < fois; ++k) {
-            const char* const fin = texte_.data() + fins_.apres(std::size_t(debut_ - texte_.data()));
-            const std::size_t longueur = std::size_t(fin - debut_);
+            const std::size_t fin = fins_.apres(debut_);
+            const char* const enonce = texte_.data() + std::min(debut_, texte_.size());
+            const std::size_t longueur = fin - debut_;
             if (std::size_t(ecrit_ - bloc_.data()) >= longueur_bloc)
                 vide();
             if (longueur + hors_texte > bloc_.size() - std::size_t(ecrit_ - bloc_.data())) {
@@ -246,7 +246,7 @@ public:
             // blanks removed.
             char* p = numeros_.ecrit(ecrit_, numero_);
             std::size_t utile = longueur;
-            while (utile > 0 && debut_[utile - 1] == ' ')
+            while (utile > 0 && enonce[utile - 1] == ' ')
                 --utile;
             std::memcpy(p, c.texte, sizeof c.texte);
             if (utile == 0) {  // only the columns: their own blanks go too
@@ -255,12 +255,12 @@ public:
                     p -= 2;
             } else {
                 p += sizeof c.texte;
-                std::memcpy(p, debut_, utile);
+                std::memcpy(p, enonce, utile);
                 p += utile;
             }
             *p++ = '\n';
             ecrit_ = p;
-            if (fin < bout_ && *fin == '\n')
+            if (fin < texte_.size() && texte_[fin] == '\n')
                 ++numero_;
             debut_ = fin + 1;
         }
@@ -283,8 +283,7 @@ private:
     char* ecrit_;
     const std::string_view texte_;
     fins_d_enonces fins_;
-    const char* debut_;  // the next statement
-    const char* const bout_;
+    std::size_t debut_ = 0;  // the next statement
     long numero_ = 1;
     numeros numeros_;
 };

@@ -11,6 +11,7 @@
 #include <sys/mman.h>
 
 #include "util/Stringpp.h"
+#include "util/recherche.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -214,24 +215,11 @@ long pile_lexer_fichier::source_ailleurs(long position) const
         zone_ = {0, premier_ == fin ? livres_ : raccourcis_[premier_].position, 0};
         return position;
     }
+    // Asked mostly in order, about the statement in progress (the block
+    // read ahead may hold many shortenings after it).
     std::size_t i = fin - 1;
     if (position < raccourcis_[fin - 1].position) {
-        // Asked mostly in order, about the statement in progress: a few
-        // steps on from the last answer (the block read ahead may hold many
-        // shortenings after it), a search otherwise.
-        const auto plus_loin = [](long p, const raccourci& r) { return p < r.position; };
-        i = std::max(dernier_, premier_);
-        if (raccourcis_[i].position <= position) {
-            // (i + 1 exists: the offset is before the last shortening.)
-            for (int pas = 0; pas < 8 && raccourcis_[i + 1].position <= position; ++pas)
-                ++i;
-            if (raccourcis_[i + 1].position <= position)
-                i = std::size_t(std::upper_bound(raccourcis_.begin() + long(i + 1), raccourcis_.end(), position,
-                                                 plus_loin) - raccourcis_.begin()) - 1;
-        } else {
-            i = std::size_t(std::upper_bound(raccourcis_.begin() + long(premier_), raccourcis_.begin() + long(i),
-                                             position, plus_loin) - raccourcis_.begin()) - 1;
-        }
+        i = dernier_au_plus(raccourcis_, premier_, dernier_, position, [](const raccourci& r) { return r.position; });
         dernier_ = i;
     }
     zone_ = {raccourcis_[i].position, i + 1 < fin ? raccourcis_[i + 1].position : livres_, raccourcis_[i].retires};
