@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille)
 {
     const std::string texte = deplie(std::string_view(reinterpret_cast<const char*>(donnees), taille));
-    const verification v = verifie(texte);
+    const source_analysee v = analyse(texte);
     exige(accord_avec_quarn(texte, v));
     exige(messages_ecrits(texte, v, taille % 2 == 1));
     return 0;

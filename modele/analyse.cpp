@@ -1,159 +1,143 @@
 #include "modele/analyse.h"
 
-#include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <iostream>
 #include <istream>
 
-#include "modele/lex_pile.h"
-#include "modele/source.h"
-#include "util/formspp.h"
+#include "modele/lecture_par_blocs.h"
+#include "modele/verification.h"
 
-std::unique_ptr<pile_tpen_fichier> parse(const std::string& fname)
+const char* nom_sorte(sorte_message s)
 {
-    std::unique_ptr<pile_tpen_fichier> resu;
-    const std::string nomf_log = fname + ".log";
-    const std::string nomf_pile = fname + ".qn";
-
-    source_texte f_pile;
-    const bool lisible = f_pile.ouvre(nomf_pile);
-    std::fstream f_log(nomf_log, std::ios::out | std::ios::trunc);
-    if (lisible) {
-        std::istream entree(&f_pile);
-        std::unique_ptr<pileFlexLexer> ppile_lexer;
-        if (f_pile.regulier())
-            ppile_lexer = std::make_unique<pile_lexer_fichier>(&entree, &f_log);
-        else
-            ppile_lexer = std::make_unique<pileFlexLexer>(&entree, &f_log);
-        class_pile_parser pileparser;
-        pileparser.plexer = ppile_lexer.get();
-        pileparser.parse(f_log);
-        resu.reset(pileparser.pmodule_parse);
-    } else {
-        signale(std::cerr, "FICHIER non trouve !");
+    switch (s) {
+    case sorte_message::caractere_inconnu: return "caractere-inconnu";
+    case sorte_message::syntaxe: return "syntaxe";
+    case sorte_message::fin_manquante: return "fin-manquante";
+    case sorte_message::jeton_trop_long: return "jeton-trop-long";
+    case sorte_message::lecture_interrompue: return "lecture-interrompue";
+    case sorte_message::etiquette_double: return "etiquette-double";
+    case sorte_message::premiere_definition: return "premiere-definition";
+    case sorte_message::etiquette_introuvable: return "etiquette-introuvable";
+    case sorte_message::programme_trop_long: return "programme-trop-long";
+    case sorte_message::operande_manquante: return "operande-manquante";
+    case sorte_message::operande_ignoree: return "operande-ignoree";
+    case sorte_message::adresse_tronquee: return "adresse-tronquee";
+    case sorte_message::valeur_tronquee: return "valeur-tronquee";
+    case sorte_message::chiffre_hors_base: return "chiffre-hors-base";
+    case sorte_message::org_apres_code: return "org-apres-code";
+    case sorte_message::org_sans_adresse: return "org-sans-adresse";
+    case sorte_message::org_etiquette: return "org-etiquette";
+    case sorte_message::org_hors_limites: return "org-hors-limites";
+    case sorte_message::code_au_dela: return "code-au-dela";
+    case sorte_message::etiquette_au_dela: return "etiquette-au-dela";
+    case sorte_message::etiquette_inutile: return "etiquette-inutile";
+    case sorte_message::texte_apres_end: return "texte-apres-end";
     }
-    f_log.close();
-    return resu;
+    return "?";
+}
+
+long source_analysee::entree_de(long enonce) const
+{
+    return lignes().entree_de(enonce);
 }
 
 namespace {
 
-// Hands every problem on with its offsets in the source.
-class rapport_en_source : public rapporteur {
-public:
-    rapport_en_source(rapporteur& suite, const pile_vers_source& source) : suite_(suite), source_(source) {}
-    void signale(const diagnostic& d) override
-    {
-        diagnostic en_source = d;
-        en_source.position = source_.source(d.position);
-        en_source.debut_enonce = source_.source(d.debut_enonce);
-        suite_.signale(en_source);
-    }
-
-private:
-    rapporteur& suite_;
-    const pile_vers_source& source_;
-};
-
-// The scanner on a text in memory, with what the problems and the places
-// need to give offsets in that text.
+// The scanner's fast path over a text in memory, offsets mapped back to it.
 struct lecture_en_memoire {
-    explicit lecture_en_memoire(std::string_view texte, rapporteur& rapport)
-        : tampon(texte), entree(&tampon), lexer(&entree, &sortie), en_source(rapport, lexer)
+    lecture_en_memoire(std::string_view texte, rapporteur& rapport)
+        : tampon(texte), entree(&tampon), lexer(&entree, &sortie, rapport)
     {
         lexer.garde_raccourcis = true;
-    }
-
-    // The parser takes offsets of the source.
-    void relie(class_pile_parser& parser)
-    {
-        parser.plexer = &lexer;
-        parser.vers_source = &lexer;
     }
 
     tampon_memoire tampon;
     std::istream entree;
     std::ostream sortie{nullptr};
     pile_lexer_fichier lexer;
-    rapport_en_source en_source;
+};
+
+class silencieux : public rapporteur {
+public:
+    bool signale(const diagnostic&) override { return true; }
 };
 
 }  // namespace
 
-analyse_source analyse_texte(std::string_view texte, rapporteur& rapport)
+source_analysee analyse(std::string_view texte, const options_analyse& options)
 {
-    analyse_source resultat;
-    lecture_en_memoire lecture(texte, rapport);
+    source_analysee a;
+    redaction r(texte, a, options.limite_erreurs);
+    faits_d_analyse faits(r);
+    lecture_en_memoire lecture(texte, faits);
+    pileFlexLexer& lexer = lecture.lexer;
+    if (options.jetons)
+        lexer.jetons = &a.jetons;
     class_pile_parser parser;
-    lecture.relie(parser);
-    parser.places = &resultat.places;
-    const rapport_actif actif(lecture.en_source);
-    int statut = 1;
-    try {
-        statut = parser.parse_sans_trace();
-    } catch (const analyse_interrompue&) {
-        resultat.interrompue = true;
-    }
-    std::unique_ptr<pile_tpen_fichier> programme(parser.pmodule_parse);
-    if (programme == nullptr)
-        programme = std::make_unique<pile_tpen_fichier>(std::move(parser.lignes));
-    resultat.programme = std::move(programme);
-    resultat.apres_fin = parser.apres_fin;
-    resultat.fin_atteinte = parser.apres_fin >= 0;
+    parser.plexer = &lexer;
+    parser.places = &a.places;
+    const int statut = parser.parse_sans_trace();
+    a.interrompue = lexer.arrete();
+    a.programme.reset(parser.pmodule_parse);
+    if (a.programme == nullptr)
+        a.programme = std::make_unique<pile_tpen_fichier>(std::move(parser.lignes));
+    a.apres_fin = parser.apres_fin;
+    a.fin_atteinte = parser.apres_fin >= 0;
     // The input ended inside a statement in error: the parse stops there
     // without a word, but the program still lacks its END.
-    if (statut != 0 && !resultat.interrompue && parser.dernier_jeton == 0 && !parser.fin_manquante_signalee) {
+    if (statut != 0 && !a.interrompue && parser.dernier_jeton == 0 && !parser.fin_manquante_signalee) {
         diagnostic d(probleme::fin_manquante);
-        d.ligne = pilelineno;
+        d.ligne = lexer.lineno();
         d.position = long(texte.size());
-        d.debut_enonce = lecture.lexer.source(parser.enonce.debut);
-        rapport.signale(d);
+        d.debut_enonce = lexer.source(parser.enonce.debut);
+        faits.signale(d);
     }
-    return resultat;
+    r.fin_de_l_analyse();
+
+    if (a.interrompue) {  // the rest is unchecked, but everything still has its place
+        silencieux rien;
+        a.resolue = resout(a.lignes(), rien);
+    } else {
+        verifie_programme(r, faits);
+    }
+    const pile_lignes& lignes = a.lignes();
+    a.codes.resize(lignes.entrees().size());
+    long entree = 0;
+    for (const pile_lignes::entree& e : lignes.entrees()) {
+        if (e.ligne.tpe_ordre() == LIGNE_INSTRUCTION) {
+            code_enonce& c = a.codes[std::size_t(entree)];
+            c.taille = static_cast<unsigned char>(
+                code_instruction(e.ligne.inst(), valeur_encodee(e.ligne, entree, a.resolue), c.octets));
+        }
+        ++entree;
+    }
+    if (a.erreurs == 0)
+        a.fichier_machine = fichier_machine_de(
+            lignes, [&a](long e, const pile_tpe_ligne& l) { return valeur_encodee(l, e, a.resolue); }, &a.base);
+    r.range();
+    return a;
 }
 
-namespace {
-
-// Keeps the first problem and stops the work there, as quarn's reporter
-// does, but without ending the process.
-class premier_seulement : public rapporteur {
-public:
-    void signale(const diagnostic& d) override
-    {
-        premier = d;
-        throw analyse_interrompue{};
-    }
-    std::optional<diagnostic> premier;
-};
-
-}  // namespace
-
-assemblage assemble_texte(std::string_view texte)
+assemblage assemble_texte(std::string_view texte, std::ostream* trace)
 {
     assemblage resultat;
-    premier_seulement rapport;
+    premier_probleme_seul rapport;
     lecture_en_memoire lecture(texte, rapport);
-    std::ostream trace(nullptr);
     class_pile_parser parser;
-    lecture.relie(parser);
-    std::deque<pile_place> places;
+    parser.plexer = &lecture.lexer;
+    std::vector<pile_place> places;
     parser.places = &places;
-    const rapport_actif actif(lecture.en_source);
-    std::unique_ptr<pile_tpen_fichier> programme;
-    try {
-        parser.parse(trace);
-        programme.reset(parser.pmodule_parse);
+    std::ostream sans_trace(nullptr);
+    parser.parse(trace != nullptr ? *trace : sans_trace);
+    const std::unique_ptr<pile_tpen_fichier> programme(parser.pmodule_parse);
+    if (!rapport.trouve && programme != nullptr) {
         programme->replace(rapport);
-        programme->controle_taille(rapport);
-        resultat.machine = programme->image_machine();
-    } catch (const analyse_interrompue&) {
-        if (rapport.premier && rapport.premier->enonce >= 0) {
-            const long entree = programme->lignes().entree_de(rapport.premier->enonce);
-            rapport.premier->debut_enonce = places[std::size_t(entree)].debut;
-        }
+        if (!rapport.trouve && programme->controle_taille(rapport))
+            resultat.machine = programme->image_machine(&resultat.base);
     }
-    resultat.probleme = rapport.premier;
+    if (rapport.trouve) {
+        resultat.probleme = rapport.premier;
+        if (rapport.premier.enonce >= 0)
+            resultat.probleme->debut_enonce = places[std::size_t(programme->lignes().entree_de(rapport.premier.enonce))].debut;
+    }
     return resultat;
 }
 

@@ -1,53 +1,148 @@
-// One analysis of a source: the scanner and the grammar over its text.
+// The analysed source: one value that describes a source completely, and
+// the one function that computes it. The companion programs, the editors'
+// server and the web page read everything they show from it: the
+// statements and their places, the tokens, the labels with their uses,
+// where each statement lands and what it encodes to, the machine file, and
+// every error, warning and note with its hint.
 //
-// quarn's run reads <base>.qn and writes the trace to <base>.log; its
-// errors end the program. The tools' analysis reads a text already in
-// memory, writes no trace and reports every problem to the reporter they
-// give, so that the whole source is checked in one pass.
+// Beside it, quarn's own assembly in memory (assemble_texte): quarn's steps
+// exactly, stopping at the first problem, for the front ends that give
+// quarn's outputs and for the tests.
+//
+// Both take a text in memory, CR LF already folded (replie_crlf), and
+// compute: no file, no stream of their own, no state kept from one call to
+// the next.
 #ifndef MODELE_ANALYSE_H
 #define MODELE_ANALYSE_H
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
-#include <deque>
+#include <vector>
 
 #include "modele/diagnostic.h"
+#include "modele/lex_pile.h"
 #include "modele/pile.h"
+#include "modele/resolution.h"
 #include "parse_pile.hpp"
 
-// Parses <fname>.qn, writing the trace to <fname>.log (created or emptied
-// first, whatever happens next). Returns the assembled program, or null
-// when the source cannot be read, after telling the user.
-std::unique_ptr<pile_tpen_fichier> parse(const std::string& fname);
+enum class gravite { erreur, avertissement, note };
 
-// What a tool learns from one analysis.
-struct analyse_source {
-    // The records read, without the statements in error; never null.
+// What a message says, one name per kind (nom_sorte gives its stable
+// text, for the editors).
+enum class sorte_message {
+    caractere_inconnu,
+    syntaxe,
+    fin_manquante,
+    jeton_trop_long,
+    lecture_interrompue,
+    etiquette_double,
+    premiere_definition,
+    etiquette_introuvable,
+    programme_trop_long,
+    operande_manquante,
+    operande_ignoree,
+    adresse_tronquee,
+    valeur_tronquee,
+    chiffre_hors_base,
+    org_apres_code,
+    org_sans_adresse,
+    org_etiquette,
+    org_hors_limites,
+    code_au_dela,
+    etiquette_au_dela,
+    etiquette_inutile,
+    texte_apres_end,
+};
+
+// "caractere-inconnu", "etiquette-double"...
+const char* nom_sorte(sorte_message s);
+
+// One message about a source, placed by offsets in its text.
+struct message {
+    gravite niveau;
+    sorte_message sorte;
+    long position;  // the caret: the first byte of the offending text
+    long debut;     // the bytes to underline, the caret among them
+    long fin;
+    std::string texte;    // what is wrong
+    std::string conseil;  // what to do about it, or ""
+    const char* liaison = " : ";  // between the two
+    // For an error, the problem as quarn would name it.
+    std::optional<probleme> origine;
+    long debut_enonce = -1;  // the statement it stands in, when known
+    // A place that tells more (the first definition of a label defined
+    // again): [lie, lie_fin), or -1.
+    long lie = -1;
+    long lie_fin = -1;
+
+    // The text as the programs write it: texte, then the hint.
+    std::string complet() const { return conseil.empty() ? texte : texte + liaison + conseil; }
+};
+
+// The bytes one statement encodes to (none for all but instructions).
+struct code_enonce {
+    unsigned char taille = 0;
+    unsigned char octets[3] = {0, 0, 0};
+};
+
+struct options_analyse {
+    bool jetons = false;     // keep every token, comment and unknown character
+    long limite_erreurs = 0; // keep at most this many errors, the first in
+                             // the source (0: all); the others are counted
+};
+
+struct source_analysee {
+    // The records as the grammar built them, operands as written; the
+    // statements in error are left out. Never null.
     std::unique_ptr<pile_tpen_fichier> programme;
     // Where each entry of the program's lines stands (a run of empty lines
-    // has the place of its first), in their order.
-    std::deque<pile_place> places;
+    // has the place of its first), in their order, in offsets of the text.
+    std::vector<pile_place> places;
+    // Every token, comment and unknown character, when asked for.
+    std::vector<jeton_lu> jetons;
     bool fin_atteinte = false;  // END was read
     long apres_fin = -1;        // the offset just past END
     bool interrompue = false;   // the scanner gave up: the rest is unchecked
+
+    // Where everything lands: the counter at each entry, the labels with
+    // their uses.
+    resolution resolue;
+    // What each entry encodes to, label operands resolved.
+    std::vector<code_enonce> codes;
+    // The machine file quarn writes, when there is no error; its base
+    // address.
+    std::optional<std::string> fichier_machine;
+    std::uint32_t base = 0;
+
+    // Errors, warnings and notes in source order; a note follows what it
+    // explains.
+    std::vector<message> messages;
+    int erreurs = 0;  // all those found, shown or not
+    int avertissements = 0;
+    int erreurs_omises = 0;  // past the limit, not among the messages
+
+    const pile_lignes& lignes() const { return programme->lignes(); }
+    // The entry of the record of rank enonce, and where it stands.
+    long entree_de(long enonce) const;
 };
 
-// Scans and parses texte (CR LF already folded), reporting every problem
-// of the scanner and the grammar to rapport, END missing included.
-analyse_source analyse_texte(std::string_view texte, rapporteur& rapport);
+// Analyses texte (CR LF folded).
+source_analysee analyse(std::string_view texte, const options_analyse& options = {});
 
 // What quarn makes of texte, in memory: quarn's own steps (the traced
-// parse, label resolution, the size check, the encoding) with a reporter
-// that keeps the first problem and stops there instead of ending the
-// process. For model problems the statement's start is filled in from its
-// place.
+// parse, label resolution, the size check, the encoding), stopping at the
+// first problem. With trace, the log goes there. For model problems the
+// statement's start is filled in from its place.
 struct assemblage {
-    std::optional<diagnostic> probleme;  // where quarn would stop
+    std::optional<diagnostic> probleme;  // where quarn stops
     std::string machine;                 // otherwise the machine file
+    int base = 0;                        // and its base address
 };
-assemblage assemble_texte(std::string_view texte);
+assemblage assemble_texte(std::string_view texte, std::ostream* trace = nullptr);
 
 // The problem at which quarn would stop on texte, or none when it would
 // write the machine file.

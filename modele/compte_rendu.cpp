@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdlib>
 #include <cstring>
 
-#include <unistd.h>
-
-#include "modele/source.h"
+#include "modele/caracteres.h"
 #include "util/recherche.h"
 
 namespace {
@@ -63,32 +60,6 @@ std::string_view en_decimal(char (&tampon)[24], long n)
 
 }  // namespace
 
-bool lit_choix_couleur(const std::string& texte, choix_couleur& choix)
-{
-    if (texte == "auto")
-        choix = choix_couleur::automatique;
-    else if (texte == "toujours")
-        choix = choix_couleur::toujours;
-    else if (texte == "jamais")
-        choix = choix_couleur::jamais;
-    else
-        return false;
-    return true;
-}
-
-bool couleurs_voulues(choix_couleur choix, int fd)
-{
-    if (choix != choix_couleur::automatique)
-        return choix == choix_couleur::toujours;
-    const char* sans = std::getenv("NO_COLOR");
-    if (sans != nullptr && *sans != '\0')
-        return false;
-    const char* terminal = std::getenv("TERM");
-    if (terminal != nullptr && std::strcmp(terminal, "dumb") == 0)
-        return false;
-    return isatty(fd) != 0;
-}
-
 lieu carte_lignes::lieu_de(long position)
 {
     if (position < position_) {
@@ -104,7 +75,7 @@ lieu carte_lignes::lieu_de(long position)
     const long sauts = long(compte_octets(debut, fin, '\n', '\n'));
     if (sauts > 0) {
         ligne_ += sauts;
-        debut_ligne_ = long(static_cast<const char*>(memrchr(debut, '\n', std::size_t(fin - debut))) - texte) + 1;
+        debut_ligne_ = long(std::string_view(debut, std::size_t(fin - debut)).rfind('\n') + std::size_t(debut - texte)) + 1;
     }
     position_ = position;
     return {ligne_, position - debut_ligne_ + 1};
@@ -115,7 +86,7 @@ lieu carte_lignes::lieu_de(long position)
 // towards the top).
 void carte_lignes::saute_au_repere(long position)
 {
-    const std::deque<pile_place>& r = *reperes_;
+    const std::vector<pile_place>& r = *reperes_;
     if (r.empty() || r.front().debut > position)
         return;
     repere_ = dernier_au_plus(r, 0, repere_, position, [](const pile_place& p) { return p.debut; });
@@ -128,8 +99,8 @@ void carte_lignes::saute_au_repere(long position)
     const char* const texte = texte_.data();
     debut_ligne_ = place.debut;
     if (place.debut > 0 && texte[place.debut - 1] != '\n') {
-        const void* saut = memrchr(texte, '\n', std::size_t(place.debut));
-        debut_ligne_ = saut == nullptr ? 0 : long(static_cast<const char*>(saut) - texte) + 1;
+        const std::size_t saut = std::string_view(texte, std::size_t(place.debut)).rfind('\n');
+        debut_ligne_ = saut == std::string_view::npos ? 0 : long(saut) + 1;
     }
 }
 
@@ -141,7 +112,7 @@ std::string_view carte_lignes::ligne() const
 }
 
 void ecrit_messages(std::ostream& os, const std::string& chemin, std::string_view texte,
-                    const std::vector<message>& messages, bool couleur, const std::deque<pile_place>* reperes)
+                    const std::vector<message>& messages, bool couleur, const std::vector<pile_place>* reperes)
 {
     if (messages.empty())
         return;
@@ -170,7 +141,7 @@ void ecrit_messages(std::ostream& os, const std::string& chemin, std::string_vie
         // at all.)
         std::string_view source = carte.ligne();
         const std::size_t avant = sortie.size();
-        sortie.resize(avant + chemin.size() + colonne.size() + m.texte.size() + 3 * numero.size()
+        sortie.resize(avant + chemin.size() + colonne.size() + m.texte.size() + m.conseil.size() + 3 * numero.size()
                       + 2 * source.size() + 160);
         char* p = sortie.data() + avant;
         auto copie = [&p](std::string_view t) { p = std::copy(t.begin(), t.end(), p); };
@@ -188,6 +159,10 @@ void ecrit_messages(std::ostream& os, const std::string& chemin, std::string_vie
         copie(teinte(normal));
         *p++ = ' ';
         copie(m.texte);
+        if (!m.conseil.empty()) {
+            copie(m.liaison);
+            copie(m.conseil);
+        }
         *p++ = '\n';
         if (source.empty()) {
             sortie.resize(std::size_t(p - sortie.data()));

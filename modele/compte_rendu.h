@@ -7,23 +7,12 @@
 #ifndef MODELE_COMPTE_RENDU_H
 #define MODELE_COMPTE_RENDU_H
 
-#include <deque>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "modele/verification.h"
-
-enum class choix_couleur { automatique, toujours, jamais };
-
-// Reads "auto", "toujours" or "jamais"; false for anything else.
-bool lit_choix_couleur(const std::string& texte, choix_couleur& choix);
-
-// Whether to colour what goes to the descriptor fd: "toujours" and
-// "jamais" decide; "auto" colours a terminal, unless NO_COLOR is set (and
-// not empty) or TERM is "dumb".
-bool couleurs_voulues(choix_couleur choix, int fd);
+#include "modele/analyse.h"
 
 // Line and column (both from 1, the column in bytes) of an offset.
 struct lieu {
@@ -39,7 +28,7 @@ struct lieu {
 // every line feed before it.
 class carte_lignes {
 public:
-    explicit carte_lignes(std::string_view texte, const std::deque<pile_place>* reperes = nullptr)
+    explicit carte_lignes(std::string_view texte, const std::vector<pile_place>* reperes = nullptr)
         : texte_(texte), reperes_(reperes)
     {
     }
@@ -55,15 +44,22 @@ private:
     long position_ = 0;     // the last offset asked for
     long ligne_ = 1;        // its line
     long debut_ligne_ = 0;  // the first character of that line
-    const std::deque<pile_place>* reperes_;
+    const std::vector<pile_place>* reperes_;
     std::size_t repere_ = 0;  // the last place used
 };
 
 // Writes every message of a source read from chemin, in order; with the
-// places of its statements (analyse_source::places), faster.
+// places of its statements (source_analysee::places), faster.
 void ecrit_messages(std::ostream& os, const std::string& chemin, std::string_view texte,
                     const std::vector<message>& messages, bool couleur,
-                    const std::deque<pile_place>* reperes = nullptr);
+                    const std::vector<pile_place>* reperes = nullptr);
+
+// Every message of an analysis of texte.
+inline void ecrit_messages(std::ostream& os, const std::string& chemin, std::string_view texte,
+                           const source_analysee& a, bool couleur)
+{
+    ecrit_messages(os, chemin, texte, a.messages, couleur, &a.places);
+}
 
 // "prog.qn : 2 erreurs, 3 avertissements"
 std::string resume(const std::string& chemin, int erreurs, int avertissements);

@@ -1,10 +1,6 @@
 #include "modele/diagnostic.h"
 
-#include <cstdlib>
-#include <iostream>
-
 #include "util/Stringpp.h"
-#include "util/formspp.h"
 
 namespace {
 
@@ -14,6 +10,17 @@ std::string numero(int ligne)
 }
 
 }  // namespace
+
+bool premier_probleme_seul::signale(const diagnostic& d)
+{
+    if (d.quoi == probleme::directive_inconnue)
+        return true;  // a warning: the work goes on
+    if (!trouve) {
+        trouve = true;
+        premier = d;
+    }
+    return false;
+}
 
 std::string message_quarn(const diagnostic& d)
 {
@@ -36,24 +43,15 @@ std::string message_quarn(const diagnostic& d)
     case probleme::programme_trop_long:
         return "ERREUR ligne " + numero(d.ligne)
                + " : programme trop long, le fichier machine depasserait 65535 octets!";
+    case probleme::directive_inconnue:
+        return "WARNING: directive inconnue a la ligne " + std::to_string(d.ligne + 1);
     case probleme::echec_lecture:
-        return d.texte;  // the scanner's own message
+        break;
     }
-    return d.texte;
+    return d.texte;  // the scanner's own message
 }
 
-void rapporteur_quarn::signale(const diagnostic& d)
+int statut_quarn(const diagnostic& d)
 {
-    if (d.quoi == probleme::echec_lecture) {
-        // The scanner's failures are not the student's: one line, no box.
-        std::cerr << d.texte << std::endl;
-        std::exit(2);
-    }
-    erreur_fatale(message_quarn(d));
-}
-
-rapporteur& rapport_quarn()
-{
-    static rapporteur_quarn rapport;
-    return rapport;
+    return d.quoi == probleme::echec_lecture ? 2 : 1;
 }

@@ -2,11 +2,10 @@
 //
 // The scanner, the grammar, label resolution and the size check only state
 // a problem as a fact: what it is, where it stands, which text it is about.
-// A reporter chosen by the program turns the facts into messages. quarn's
-// reporter does what quarn always did: its message on standard error and
-// in a box, then the end of the program at the first error. The companion
-// programs' reporter records every fact and lets the work go on. Nothing in
-// the library shows a box or ends the process by itself.
+// A reporter that the caller hands in hears of each fact and says whether
+// the work goes on: quarn's keeps the first and stops there, the companion
+// programs' record every fact and let the work go on. Nothing in the
+// library shows a box, writes a message or ends the process.
 #ifndef MODELE_DIAGNOSTIC_H
 #define MODELE_DIAGNOSTIC_H
 
@@ -19,8 +18,12 @@ enum class probleme {
     etiquette_double,       // a label defined again
     etiquette_introuvable,  // a label operand that no definition gives
     programme_trop_long,    // the machine file would pass 65535 bytes
-    echec_lecture,          // the scanner gives up: its buffer, its input or memory
+    echec_lecture,          // the scanner gives up: its buffer or its input
+    directive_inconnue,     // a directive record other than ORG (never from a source)
 };
+
+// What a token is, in the grammar's terms, for the facts of the grammar.
+enum class genre_jeton { aucun, fin_enonce, instruction, org, end, etiquette, nombre, inconnu };
 
 struct diagnostic {
     explicit diagnostic(probleme q) : quoi(q) {}
@@ -43,36 +46,35 @@ struct diagnostic {
     // The character, the token text, the label, or the scanner's message.
     std::string texte;
     // syntaxe: the token that could not be used, and the first token of its
-    // statement (token codes of the grammar).
-    int jeton = -1;
-    int premier_jeton = -1;
+    // statement.
+    genre_jeton jeton = genre_jeton::aucun;
+    genre_jeton premier_jeton = genre_jeton::aucun;
 };
 
 class rapporteur {
 public:
     virtual ~rapporteur() = default;
-    // Hears of one problem. Returns when the work may go on; after
-    // echec_lecture the scan stops whatever the reporter does.
-    virtual void signale(const diagnostic& d) = 0;
+    // Hears of one problem; returns false to stop the work where it stands
+    // (the scanner, the parse or the pass then ends as if its input had).
+    // After echec_lecture the scan stops whatever the answer.
+    virtual bool signale(const diagnostic& d) = 0;
 };
 
-// quarn's way: the message on standard error and in a box, then the end of
-// the program, with status 1 (status 2 and no box when the scanner gives
-// up). Never returns.
-class rapporteur_quarn : public rapporteur {
+// Keeps the first problem and stops the work there: quarn's way, whose
+// first error ends the run.
+class premier_probleme_seul : public rapporteur {
 public:
-    void signale(const diagnostic& d) override;
+    bool signale(const diagnostic& d) override;
+    bool trouve = false;
+    diagnostic premier{probleme::syntaxe};
 };
 
-// Stops an analysis where it stands: thrown by the scanner when it gives
-// up, and by a reporter that keeps only the first problem without ending
-// the process. The library's analyses catch it.
-struct analyse_interrompue {};
-
-// The one instance quarn uses.
-rapporteur& rapport_quarn();
-
-// The text quarn shows for a problem.
+// The text quarn shows for a problem (for echec_lecture, the scanner's
+// own message; for directive_inconnue, its warning without a line end).
 std::string message_quarn(const diagnostic& d);
+
+// The status quarn ends with on a problem: 2 when the scanner gave up, 1
+// for an error in the source.
+int statut_quarn(const diagnostic& d);
 
 #endif

@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "modele/caracteres.h"
 #include "util/Stringpp.h"
 
 namespace {
@@ -26,25 +23,12 @@ void pose_adresse(colonnes& c, std::uint32_t a)
     c.remplies = colonne_adresse + 4;
 }
 
-// The operand as the machine file holds it: a number as written, or a
-// label's address, or for a relative instruction its distance from the
-// instruction's first byte (pc), as label resolution gives them.
-std::uint32_t valeur(const pile_tpe_ligne& l, std::size_t entree, std::uint32_t pc, const verification& v)
+void pose_octets(colonnes& c, const code_enonce& code)
 {
-    if (!l.adresse_est_etiquette())
-        return static_cast<std::uint32_t>(l.adresse_binaire());
-    // (Found: the source checked without error.)
-    return valeur_etiquette(jeu_instructions[std::size_t(l.inst())], v.adresses_operandes[entree], pc);
-}
-
-void pose_octets(colonnes& c, const pile_tpe_ligne& l, std::size_t entree, std::uint32_t pc, const verification& v)
-{
-    unsigned char code[3];
-    const int n = code_instruction(l.inst(), valeur(l, entree, pc, v), code);
     char* p = c.texte + colonne_octets;
-    for (int i = 0; i < n; ++i, p += 3)
-        ecrit_hex(p, code[i], 2);
-    if (n > 0)
+    for (int i = 0; i < code.taille; ++i, p += 3)
+        ecrit_hex(p, code.octets[i], 2);
+    if (code.taille > 0)
         c.remplies = std::size_t(p - 1 - c.texte);
 }
 
@@ -67,70 +51,53 @@ char* a_droite(char* p, unsigned long n, std::size_t largeur)
 
 // The line numbers of the rows as "%6u  " writes them. The rows come in
 // the order of their lines: a number is the previous one plus one (or the
-// same), and adding one to its text costs less than writing it afresh (a
-// large source has hundreds of thousands of rows). Up to eight digits, the
-// text lives in one word, units in the low byte and blanks above: added to
-// and written out without a trip through memory, where reading a text
-// whose last digit was just written waits for that write.
+// same), and adding one to its digits costs less than writing it afresh (a
+// large source has hundreds of thousands of rows).
 class numeros {
 public:
-    // Writes line n and the two blanks after it at p, touching at most 21
-    // characters; returns the end.
+    // Writes line n and the two blanks after it at p; returns the end.
     char* ecrit(char* p, long n)
     {
-        if (n != n_ && (n != n_ + 1 || chiffres_ > 8 || !plus_un()))
+        if (n == n_ + 1)
+            plus_un();
+        else if (n != n_)
             pose(n);
         n_ = n;
-        if (chiffres_ > 8) {  // past 99999999 lines
-            p = a_droite(p, static_cast<unsigned long>(n), 6);
+        const int longueur = int(sizeof chiffres_) - debut_;
+        for (int i = longueur; i < 6; ++i)
             *p++ = ' ';
-            *p++ = ' ';
-            return p;
-        }
-        // The digits in the order they are written, right-aligned on six
-        // characters or more, then blanks.
-        const int largeur = std::max(chiffres_, 6);
-        std::uint64_t mot = __builtin_bswap64(texte_) >> (8 * (8 - largeur));
-        if (largeur < 8)
-            mot |= blancs << (8 * largeur);
-        for (int i = 0; i < 8; ++i)
-            p[i] = char(mot >> (8 * i));
-        p[8] = ' ';
-        p[9] = ' ';
-        return p + largeur + 2;
+        std::memcpy(p, chiffres_ + debut_, std::size_t(longueur));
+        p += longueur;
+        *p++ = ' ';
+        *p++ = ' ';
+        return p;
     }
 
 private:
-    static constexpr std::uint64_t blancs = 0x2020202020202020;
-
-    // Adds one to the text; false when it has eight digits already.
-    bool plus_un()
+    void plus_un()
     {
-        const std::uint64_t neufs = texte_ ^ 0x3939393939393939;  // a '9' becomes 0
-        const int n = neufs == 0 ? 8 : __builtin_ctzll(neufs) / 8;
-        if (n == 8)
-            return false;
-        const std::uint64_t bas = n == 0 ? 0 : ~std::uint64_t(0) >> (64 - 8 * n);  // the nines
-        texte_ = (texte_ & ~bas) | (0x3030303030303030 & bas);
-        const bool nouveau_chiffre = ((texte_ >> (8 * n)) & 0xFF) == ' ';
-        texte_ += std::uint64_t(nouveau_chiffre ? '1' - ' ' : 1) << (8 * n);
-        if (nouveau_chiffre)
-            chiffres_ = n + 1;
-        return true;
+        int i = int(sizeof chiffres_) - 1;
+        while (i >= debut_ && chiffres_[i] == '9')
+            chiffres_[i--] = '0';
+        if (i < debut_)
+            chiffres_[--debut_] = '1';
+        else
+            ++chiffres_[i];
     }
 
     void pose(long n)
     {
-        texte_ = blancs;
-        chiffres_ = 0;
-        for (auto v = static_cast<unsigned long>(n); v != 0 && chiffres_ <= 8; v /= 10, ++chiffres_)
-            if (chiffres_ < 8)
-                texte_ = (texte_ & ~(std::uint64_t(0xFF) << (8 * chiffres_)))
-                         | (std::uint64_t('0' + v % 10) << (8 * chiffres_));
+        debut_ = int(sizeof chiffres_);
+        auto v = static_cast<unsigned long>(n);
+        do {
+            chiffres_[--debut_] = char('0' + v % 10);
+            v /= 10;
+        } while (v != 0);
     }
 
-    std::uint64_t texte_ = blancs;
-    int chiffres_ = 0;
+    char chiffres_[20] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
+                          '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
+    int debut_ = 19;  // the first digit; "0" at first
     long n_ = 0;
 };
 
@@ -164,22 +131,13 @@ private:
     void charge(std::size_t bloc)
     {
         bloc_ = bloc;
-        masque_ = 0;
         const char* const p = texte_.data() + bloc;
         const std::size_t n = std::min<std::size_t>(64, texte_.size() - bloc);
-#if defined(__SSE2__)
         if (n == 64) {
-            const __m128i tabulation = _mm_set1_epi8('\t');
-            const __m128i saut = _mm_set1_epi8('\n');
-            for (int k = 0; k < 4; ++k) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-                const auto bits = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, tabulation),
-                                                                          _mm_cmpeq_epi8(v, saut))));
-                masque_ |= std::uint64_t(bits) << (16 * k);
-            }
+            masque_ = fins_d_enonces_64(p);
             return;
         }
-#endif
+        masque_ = 0;
         for (std::size_t k = 0; k < n; ++k)
             masque_ |= std::uint64_t(p[k] == '\t' || p[k] == '\n') << k;
     }
@@ -290,20 +248,21 @@ private:
 
 }  // namespace
 
-void liste(std::ostream& os, std::string_view texte, const verification& v)
+void liste(std::ostream& os, std::string_view texte, const source_analysee& a)
 {
     rangees r(os, texte);
+    const resolution& resolue = a.resolue;
     std::vector<long> ligne_entree;  // the line of each entry's first record
-    ligne_entree.reserve(v.adresses.size());
+    ligne_entree.reserve(resolue.adresses.size());
     std::size_t entree = 0;
-    for (const pile_lignes::entree& e : v.analyse.programme->lignes().entrees()) {
+    for (const pile_lignes::entree& e : a.lignes().entrees()) {
         const pile_tpe_ligne& l = e.ligne;
-        const std::uint32_t pc = v.adresses[entree];
+        const std::uint32_t pc = resolue.adresses[entree];
         colonnes c;
         switch (l.tpe_ordre()) {
         case LIGNE_INSTRUCTION:
             pose_adresse(c, pc);
-            pose_octets(c, l, entree, pc, v);
+            pose_octets(c, a.codes[entree]);
             break;
         case LIGNE_DIRECTIVE:
             pose_adresse(c, std::uint32_t(l.adresse_binaire()));
@@ -318,24 +277,25 @@ void liste(std::ostream& os, std::string_view texte, const verification& v)
         r.ecrit(c, e.repetitions);
         ++entree;
     }
-    if (v.analyse.fin_atteinte)
+    if (a.fin_atteinte)
         r.ecrit(colonnes{}, 1);
     r.vide();
 
     std::string sortie = "\nEtiquettes :\n";
-    std::vector<std::size_t> tri(v.etiquettes.size());
+    const std::vector<etiquette_definie>& etiquettes = resolue.etiquettes;
+    std::vector<std::size_t> tri(etiquettes.size());
     for (std::size_t i = 0; i < tri.size(); ++i)
         tri[i] = i;
-    const auto avant = [&v](std::size_t a, std::size_t b) {
-        const etiquette_definie& x = v.etiquettes[a];
-        const etiquette_definie& y = v.etiquettes[b];
-        const std::uint32_t ax = x.adresse & 0xFFFF, ay = y.adresse & 0xFFFF;
-        return ax != ay ? ax < ay : x.nom < y.nom;
+    const auto avant = [&etiquettes](std::size_t x, std::size_t y) {
+        const etiquette_definie& ex = etiquettes[x];
+        const etiquette_definie& ey = etiquettes[y];
+        const std::uint32_t ax = ex.adresse & 0xFFFF, ay = ey.adresse & 0xFFFF;
+        return ax != ay ? ax < ay : ex.nom < ey.nom;
     };
     trie_par_suites(tri, avant);
     // Each row as printf("%-16s  $%04X  %5u  %6ld  %5d\n") writes it.
     for (const std::size_t i : tri) {
-        const etiquette_definie& e = v.etiquettes[i];
+        const etiquette_definie& e = etiquettes[i];
         char rangee[96];
         char* p = std::copy_n("  $", 3, rangee);
         p = ecrit_hex(p, e.adresse & 0xFFFF, 4);
@@ -347,7 +307,7 @@ void liste(std::ostream& os, std::string_view texte, const verification& v)
         p = a_droite(p, static_cast<unsigned long>(ligne_entree[std::size_t(e.entree)]), 6);
         *p++ = ' ';
         *p++ = ' ';
-        p = a_droite(p, static_cast<unsigned long>(e.utilisations), 5);
+        p = a_droite(p, static_cast<unsigned long>(e.utilisations.size()), 5);
         *p++ = '\n';
         sortie += e.nom;
         if (e.nom.size() < 16)

@@ -11,9 +11,10 @@
  * the trace lines, the line numbers of the records and the token text that
  * the actions copy.
  *
- * A syntax error goes to the running reporter. quarn's ends the program
- * there, as the first error always ended it; a tool's lets the parse go on:
- * the error rules drop the statement up to its line end (or up to an END,
+ * A syntax error goes to the parse's reporter. quarn's asks to stop there,
+ * as the first error always ended its run, and the parse then ends as if
+ * the input had, with no further trace; a tool's lets the parse go on: the
+ * error rules drop the statement up to its line end (or up to an END,
  * which ends the program) and the check resumes at the next statement.
  *
  * The semantic values point into the parser object (the list, the record,
@@ -22,20 +23,23 @@
  *
  * The trace is buffered; every report flushes it first, so the log always
  * holds every step up to an error.
+ *
+ * Everything a parse needs lives in its class_pile_parser and its scanner;
+ * ppile_parser points at the parse under way for the actions, and is put
+ * back as it was when the parse ends.
  */
 %code requires {
-#include <deque>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "modele/diagnostic.h"
 #include "modele/pile.h"
 
 class pileFlexLexer;
-class pile_vers_source;
 
-// Where a statement stands in its source, for the tools: offsets in the
-// text the scanner read.
+// Where a statement stands in its source: offsets in the source.
 struct pile_place {
     long debut = 0;       // its first character (after a line end or a tab)
     long jeton = -1;      // its first token, -1 for an empty statement
@@ -43,31 +47,34 @@ struct pile_place {
     int ligne = 1;        // the line of debut
 };
 
-// The context of one parse: the scanner it reads, the stream of its trace
-// and the program it builds.
+// The context of one parse: the scanner it reads, the stream of its trace,
+// where its problems go and the program it builds.
 class class_pile_parser {
 public:
     class_pile_parser() = default;
+    class_pile_parser(const class_pile_parser&) = delete;
+    class_pile_parser& operator=(const class_pile_parser&) = delete;
 
     // Parses the whole source up to END, tracing every step to f; returns
-    // 0, with the program in pmodule_parse. With quarn's reporter it does
-    // not return on an error.
+    // 0, with the program in pmodule_parse, or non-zero when the reporter
+    // asked to stop (quarn's stops at the first problem) or the input
+    // ended before END.
     int parse(std::ostream& f);
     // The same parse without a trace, for the tools: returns 0 when END
-    // was reached (errors or not), 1 when the input ended before it.
+    // was reached (errors or not), 1 otherwise.
     int parse_sans_trace();
     int numero_ligne();
 
     int explain_param = 0;                     // non-zero: write the trace
     std::ostream* parse_os = nullptr;          // the trace stream (the log)
     pileFlexLexer* plexer = nullptr;           // set by the caller
-    pile_tpen_fichier* pmodule_parse = nullptr;  // the result
+    pile_tpen_fichier* pmodule_parse = nullptr;  // the result, the caller's to free
 
+    // Where the problems go; the scanner's reporter when not set.
+    rapporteur* rapport = nullptr;
     // When set, one place per entry of the list of lines (a run of empty
-    // lines has the place of its first), in their order; with vers_source,
-    // in offsets of the source.
-    std::deque<pile_place>* places = nullptr;
-    pile_vers_source* vers_source = nullptr;
+    // lines has the place of its first), in their order.
+    std::vector<pile_place>* places = nullptr;
 
     // The parse's own storage, which the semantic values point into.
     pile_lignes lignes;
@@ -79,43 +86,44 @@ public:
     // The trace waiting to reach parse_os: whole lines, written out in
     // large blocks when the buffer fills, before every report and at the
     // end of the parse.
-    char trace_tampon[1 << 16];
+    static constexpr std::size_t taille_trace = std::size_t(1) << 16;
+    std::unique_ptr<char[]> trace_tampon;
     std::size_t trace_taille = 0;
     void vide_trace();
 
-    // The statement being read with the token code of its first token, and
-    // the last one ended by a line end.
+    // The statement being read with its first token, and the last one
+    // ended by a line end, in offsets of the text the scanner reads.
     pile_place enonce;
     int code_enonce = 0;
     pile_place enonce_lu;
     int dernier_jeton = -1;  // the token last read (0: end of input)
     long apres_fin = -1;     // the offset just past END, once it was read
     bool fin_manquante_signalee = false;
+    bool arrete = false;     // the reporter asked to stop
+
+    // A problem of the scanner or the grammar: the trace so far reaches the
+    // log, the statement's start is filled in, then the reporter hears of
+    // it. Returns whether the parse goes on.
+    bool signale(diagnostic d);
+
+private:
+    // What the scanner reports goes through signale().
+    class relais : public rapporteur {
+    public:
+        explicit relais(class_pile_parser& p) : p_(p) {}
+        bool signale(const diagnostic& d) override { return p_.signale(d); }
+
+    private:
+        class_pile_parser& p_;
+    };
+    int analyse();
 };
 
-// The parser that is running (one parse at a time per process).
+// The parser that is running (one parse at a time per thread of work;
+// set and put back around each parse).
 extern class_pile_parser* ppile_parser;
 
 void pile_debuger_law(int law, int sublaw, const char* explication, int explain, std::ostream& os);
-
-// While one lives, the scanner and the grammar report to r; otherwise to
-// quarn's reporter.
-class rapport_actif {
-public:
-    explicit rapport_actif(rapporteur& r);
-    ~rapport_actif();
-    rapport_actif(const rapport_actif&) = delete;
-    rapport_actif& operator=(const rapport_actif&) = delete;
-
-private:
-    rapporteur* precedent_;
-};
-
-// A problem found by the scanner or the grammar: the trace so far reaches
-// the log, then the reporter hears of it.
-void pile_signale(diagnostic d);
-// The scanner gives up: reported, then the analysis stops.
-[[noreturn]] void pile_echec_lexer(const char* message);
 }
 
 %code {
@@ -131,12 +139,10 @@ void pile_signale(diagnostic d);
 
 class_pile_parser* ppile_parser = nullptr;
 
-int pilelex();
+int pilelex(YYSTYPE*);
 void pileerror(const char*);
 
 namespace {
-
-rapporteur* rapport_courant = nullptr;
 
 // The trace lines of fixed text, prepared once in the log's format, each
 // in a slot of fixed size that is copied whole: the copy is then a few
@@ -201,11 +207,12 @@ const std::array<ligne_preparee, jeu_instructions.size()> lignes_instruction = [
 void ecrit_trace(const ligne_preparee& l)
 {
     class_pile_parser& p = *ppile_parser;
-    // Without a trace the buffer stays empty: nothing is ever written out.
-    if (p.trace_taille > sizeof p.trace_tampon - case_trace)
+    if (!p.explain_param)
+        return;
+    if (p.trace_taille > class_pile_parser::taille_trace - case_trace)
         p.vide_trace();
-    std::memcpy(p.trace_tampon + p.trace_taille, l.texte, case_trace);
-    p.trace_taille += l.longueur * std::size_t(p.explain_param != 0);
+    std::memcpy(p.trace_tampon.get() + p.trace_taille, l.texte, case_trace);
+    p.trace_taille += l.longueur;
 }
 
 void trace(loi l)
@@ -220,13 +227,13 @@ void trace_texte(int law, const std::string& texte)
     if (!p.explain_param)
         return;
     const std::size_t longueur = 6 + texte.size() + 1;
-    if (p.trace_taille + longueur > sizeof p.trace_tampon)
+    if (p.trace_taille + longueur > class_pile_parser::taille_trace)
         p.vide_trace();
-    if (longueur > sizeof p.trace_tampon) {  // a token of thousands of characters
+    if (longueur > class_pile_parser::taille_trace) {  // a token of thousands of characters
         pile_debuger_law(law, 1, texte.c_str(), 1, *p.parse_os);
         return;
     }
-    char* fin = p.trace_tampon + p.trace_taille;
+    char* fin = p.trace_tampon.get() + p.trace_taille;
     std::memcpy(fin, law == 6 ? "6 --> " : "7 --> ", 6);
     std::memcpy(fin + 6, texte.data(), texte.size());
     fin[6 + texte.size()] = '\n';
@@ -259,11 +266,12 @@ pile_tpe_ligne* ligne_vide()
     class_pile_parser& p = *ppile_parser;
     if (p.places != nullptr)
         p.place_ligne = p.enonce_lu;
-    p.ligne_vide = pilelineno;
+    p.ligne_vide = p.numero_ligne();
     return nullptr;
 }
 
-// The line just read joins the list; a new entry gets its place.
+// The line just read joins the list; a new entry gets its place, in
+// offsets of the source.
 void ajoute(pile_lignes* lignes, pile_tpe_ligne* ligne)
 {
     class_pile_parser& p = *ppile_parser;
@@ -273,15 +281,13 @@ void ajoute(pile_lignes* lignes, pile_tpe_ligne* ligne)
     if (p.places == nullptr || !nouvelle)
         return;
     pile_place& place = p.place_ligne;
-    if (p.vers_source != nullptr) {
-        place.debut = p.vers_source->source(place.debut);
-        place.jeton = p.vers_source->source(place.jeton);
-        place.operande = p.vers_source->source(place.operande);
-        // Nothing before the statement under way will be asked for again
-        // (said now and then: the shortenings kept are few either way).
-        if (p.places->size() % 256 == 0)
-            p.vers_source->oublie_avant(p.enonce.debut);
-    }
+    place.debut = p.plexer->source(place.debut);
+    place.jeton = place.jeton < 0 ? -1 : p.plexer->source(place.jeton);
+    place.operande = place.operande < 0 ? -1 : p.plexer->source(place.operande);
+    // Nothing before the statement under way will be asked for again
+    // (said now and then: the shortenings kept are few either way).
+    if (p.places->size() % 256 == 0)
+        p.plexer->oublie_avant(p.enonce.debut);
     p.places->push_back(place);
 }
 
@@ -290,7 +296,7 @@ std::string* texte_lu()
 {
     class_pile_parser& p = *ppile_parser;
     p.operande.assign(p.plexer->YYText());
-    p.enonce.operande = pileposition.debut_jeton;
+    p.enonce.operande = p.plexer->debut_jeton();
     return &p.operande;
 }
 
@@ -351,6 +357,7 @@ std::string* sans_operande()
 %type <u_pstring> adresse valeur etiquette
 %type <u_int> instruction directive
 
+%define api.pure full
 %start entry
 %expect 0
 
@@ -360,9 +367,7 @@ entry
     : programme TOKEN_END
         {
             trace(FIN_DU_PROGRAMME);
-            ppile_parser->apres_fin = pileposition.fin_jeton;
-            if (ppile_parser->vers_source != nullptr)
-                ppile_parser->apres_fin = ppile_parser->vers_source->source(pileposition.fin_jeton);
+            ppile_parser->apres_fin = ppile_parser->plexer->source(ppile_parser->plexer->fin_jeton());
             ppile_parser->pmodule_parse = new pile_tpen_fichier(std::move(*$1));
             YYACCEPT;
         }
@@ -454,42 +459,73 @@ etiquette
 
 namespace {
 
-// Makes p the running parser for the time of one parse.
+// Makes p the running parser for the time of one parse, its relay the
+// scanner's reporter.
 class parse_en_cours {
 public:
-    explicit parse_en_cours(class_pile_parser* p) : precedent_(std::exchange(ppile_parser, p)) {}
-    ~parse_en_cours() { ppile_parser = precedent_; }
+    parse_en_cours(class_pile_parser* p, rapporteur& relais)
+        : precedent_(std::exchange(ppile_parser, p)), scanner_(*p->plexer), rapport_scanner_(scanner_.rapport())
+    {
+        if (p->rapport == nullptr)
+            p->rapport = &rapport_scanner_;
+        scanner_.rapport(relais);
+    }
+    ~parse_en_cours()
+    {
+        scanner_.rapport(rapport_scanner_);
+        ppile_parser = precedent_;
+    }
     parse_en_cours(const parse_en_cours&) = delete;
     parse_en_cours& operator=(const parse_en_cours&) = delete;
 
 private:
     class_pile_parser* precedent_;
+    pileFlexLexer& scanner_;
+    rapporteur& rapport_scanner_;
 };
 
-std::ostream& sans_trace()
+// What a token is, in the terms of the grammar's facts.
+genre_jeton genre(int code)
 {
-    static std::ostream nulle(nullptr);
-    return nulle;
+    if (code <= 0)
+        return genre_jeton::aucun;
+    switch (code) {
+    case TOKEN_NOUVLIGNE: return genre_jeton::fin_enonce;
+    case TOKEN_ORG: return genre_jeton::org;
+    case TOKEN_END: return genre_jeton::end;
+    case TOKEN_ETIQUETTE: return genre_jeton::etiquette;
+    case TOKEN_NOMBRE: return genre_jeton::nombre;
+    default: break;
+    }
+    return code >= TOKEN_PUSH && code <= TOKEN_NOP ? genre_jeton::instruction : genre_jeton::inconnu;
 }
 
 }  // namespace
+
+int class_pile_parser::analyse()
+{
+    relais r(*this);
+    parse_en_cours en_cours(this, r);
+    return pileparse();
+}
 
 int class_pile_parser::parse(std::ostream& f)
 {
     explain_param = 1;
     parse_os = &f;
     trace_taille = 0;
-    parse_en_cours en_cours(this);
-    const int resultat = pileparse();
+    if (trace_tampon == nullptr)
+        trace_tampon.reset(new char[taille_trace]);
+    const int resultat = analyse();
     vide_trace();
     return resultat;
 }
 
 void class_pile_parser::vide_trace()
 {
-    if (parse_os == nullptr)
+    if (parse_os == nullptr || trace_taille == 0)
         return;
-    parse_os->write(trace_tampon, std::streamsize(trace_taille));
+    parse_os->write(trace_tampon.get(), std::streamsize(trace_taille));
     trace_taille = 0;
     parse_os->flush();
 }
@@ -497,20 +533,36 @@ void class_pile_parser::vide_trace()
 int class_pile_parser::parse_sans_trace()
 {
     explain_param = 0;
-    parse_os = &sans_trace();
-    parse_en_cours en_cours(this);
-    return pileparse() == 0 ? 0 : 1;
+    parse_os = nullptr;
+    return analyse() == 0 ? 0 : 1;
 }
 
 int class_pile_parser::numero_ligne()
 {
-    return lineno();
+    return plexer->lineno();
 }
 
-int pilelex()
+int lineno()
+{
+    return ppile_parser->numero_ligne();
+}
+
+bool class_pile_parser::signale(diagnostic d)
+{
+    if (places != nullptr && d.debut_enonce < 0)
+        d.debut_enonce = plexer->source(enonce.debut);
+    vide_trace();
+    if (!rapport->signale(d)) {
+        arrete = true;
+        explain_param = 0;  // the trace ends where the report stands
+    }
+    return !arrete;
+}
+
+int pilelex(YYSTYPE*)
 {
     class_pile_parser& p = *ppile_parser;
-    const int jeton = p.plexer->yylex();
+    const int jeton = p.arrete ? 0 : p.plexer->yylex();
     p.dernier_jeton = jeton;
     if (p.places == nullptr)
         return jeton;  // quarn's own run: only the tools place statements
@@ -518,10 +570,10 @@ int pilelex()
         // The statement ends here; the next one starts past the tab or the
         // line feed, on the line the counter now gives.
         p.enonce_lu = p.enonce;
-        p.enonce = pile_place{pileposition.fin_jeton, -1, -1, pilelineno};
+        p.enonce = pile_place{p.plexer->fin_jeton(), -1, -1, p.plexer->lineno()};
         p.code_enonce = 0;
     } else if (p.enonce.jeton < 0 && jeton > 0) {
-        p.enonce.jeton = pileposition.debut_jeton;
+        p.enonce.jeton = p.plexer->debut_jeton();
         p.code_enonce = jeton;
     }
     return jeton;
@@ -556,50 +608,24 @@ void pile_debuger_law(int law, int sublaw, const char* explication, int explain,
     }
 }
 
-rapport_actif::rapport_actif(rapporteur& r) : precedent_(std::exchange(rapport_courant, &r)) {}
-
-rapport_actif::~rapport_actif()
-{
-    rapport_courant = precedent_;
-}
-
-void pile_signale(diagnostic d)
-{
-    if (ppile_parser != nullptr) {
-        if (d.debut_enonce < 0)
-            d.debut_enonce = ppile_parser->enonce.debut;
-        ppile_parser->vide_trace();
-    }
-    (rapport_courant != nullptr ? *rapport_courant : rapport_quarn()).signale(d);
-}
-
-void pile_echec_lexer(const char* message)
-{
-    diagnostic d(probleme::echec_lecture);
-    d.ligne = pilelineno;
-    d.position = pileposition.fin_jeton;
-    d.texte = message;
-    pile_signale(d);
-    throw analyse_interrompue{};
-}
-
 // A syntax error: the token that could not be used, or the end of input
-// when the program lacks its END.
+// when the program lacks its END. Nothing once the scan or the parse has
+// stopped: the end of input is then no one's mistake.
 void pileerror(const char*)
 {
     class_pile_parser& p = *ppile_parser;
-    if (p.dernier_jeton == TOKEN_OTHER)
-        return;  // the scanner has already reported that character
+    if (p.dernier_jeton == TOKEN_OTHER || p.arrete || p.plexer->arrete())
+        return;  // (an unknown character: the scanner has reported it)
     diagnostic d(probleme::syntaxe);
-    d.ligne = lineno();
-    d.jeton = p.dernier_jeton;
-    d.premier_jeton = p.code_enonce;
+    d.ligne = p.numero_ligne();
+    d.jeton = genre(p.dernier_jeton);
+    d.premier_jeton = genre(p.code_enonce);
     d.texte = p.plexer->YYText();
-    d.position = pileposition.debut_jeton;
+    d.position = p.plexer->source(p.plexer->debut_jeton());
     if (d.texte.empty()) {
         d.quoi = probleme::fin_manquante;
-        d.position = pileposition.fin_jeton;
+        d.position = p.plexer->source(p.plexer->fin_jeton());
         p.fin_manquante_signalee = true;
     }
-    pile_signale(d);
+    p.signale(d);
 }

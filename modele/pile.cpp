@@ -1,14 +1,12 @@
 #include "modele/pile.h"
 
 #include <algorithm>
-#include <iostream>
 #include <unordered_map>
 #include <utility>
 
+#include "modele/resolution.h"
 #include "util/Stringpp.h"
 #include "util/list.h"
-
-signed char fichier[65536];
 
 // ---------------------------------------------------------------- a line
 
@@ -47,6 +45,42 @@ std::int32_t valeur_operande(const std::string& texte)
     }
 }
 
+nombre_lu lit_nombre(std::string_view texte)
+{
+    nombre_lu n;
+    std::size_t i = 0;
+    int base = 10;
+    bool negatif = false;
+    if (!texte.empty() && texte[0] == '$') {
+        base = 16;
+        n.base = "hexadecimal";
+        i = 1;
+    } else if (!texte.empty() && texte[0] == '%') {
+        base = 2;
+        n.base = "binaire";
+        i = 1;
+    } else if (!texte.empty() && texte[0] == '-') {
+        negatif = true;
+        i = 1;
+    }
+    unsigned long long valeur = 0;
+    for (; i < texte.size(); ++i) {
+        const char c = texte[i];
+        const int hexa = valeur_hexa(c);
+        // The digit's worth, as quarn counts it: 0 for a stray character of
+        // a hexadecimal number, the distance from '0' otherwise.
+        const int chiffre = base == 16 ? std::max(hexa, 0) : c - '0';
+        if ((hexa < 0 || chiffre >= base) && n.intrus == 0)
+            n.intrus = c;
+        if (valeur > (1ULL << 56))
+            n.enorme = true;
+        valeur = valeur * unsigned(base) + unsigned(chiffre);
+    }
+    n.exacte = negatif ? -static_cast<long long>(valeur & ((1ULL << 62) - 1))
+                       : static_cast<long long>(valeur & ((1ULL << 62) - 1));
+    return n;
+}
+
 bool operator==(const pile_tpe_ligne& a, const pile_tpe_ligne& b)
 {
     return a.internal_num_ligne == b.internal_num_ligne
@@ -72,13 +106,17 @@ const pile_tpe_ligne& pile_lignes::const_iterator::operator*() const
 {
     if (rang_ == 0)
         return entree_->ligne;
-    courant_.internal_num_ligne = entree_->ligne.internal_num_ligne + rang_;
+    courant_.internal_num_ligne = compteur_;
     return courant_;
 }
 
 pile_lignes::const_iterator& pile_lignes::const_iterator::operator++()
 {
-    if (++rang_ == entree_->repetitions) {
+    if (rang_ + 1 < entree_->repetitions) {
+        compteur_ = (rang_ == 0 ? entree_->ligne.num_ligne() : compteur_)
+                    + int(lignes_->pas_[entree_->pas + std::size_t(rang_)]);
+        ++rang_;
+    } else {
         ++entree_;
         rang_ = 0;
     }
@@ -87,12 +125,13 @@ pile_lignes::const_iterator& pile_lignes::const_iterator::operator++()
 
 bool pile_lignes::prolonge(const pile_tpe_ligne& ligne)
 {
-    if (ligne.tpe_ordre() == LIGNE_COMMENTAIRE && ligne.inst() == 2 && ligne.internal_adresse.empty()) {
+    if (ligne.tpe_ordre() == LIGNE_COMMENTAIRE && ligne.inst() == 2 && ligne.internal_adresse.empty())
+    {
         ajoute_vide(ligne.num_ligne());
         return true;
     }
     ++taille_;
-    suite_ = pas_de_suite;
+    suite_ouverte_ = false;
     return false;
 }
 
@@ -179,124 +218,50 @@ int correspondance_etiquette(const std::string& adr_chaine, std::list<std::strin
     return resultat;
 }
 
-namespace {
-
-// Moves the location counter past an instruction; addresses wrap around
-// modulo 2^32 like every value of the program model.
-void avance(int& pc, int taille)
-{
-    pc = static_cast<int>(std::uint32_t(pc) + std::uint32_t(taille));
-}
-
-// Moves the location counter over a directive line; both passes of
-// replace() and put_machine() see directives alike.
-void applique_directive(const pile_tpe_ligne& l, int& pc, const char* avertissement)
-{
-    if (l.inst() == DIRECTIVE_ORG)
-        pc = l.adresse_binaire();  // a label operand is read as a number too
-    else
-        std::cerr << avertissement << l.num_ligne();
-}
-
-}  // namespace
-
-void pile_tpen_fichier::replace()
-{
-    replace(rapport_quarn());
-}
-
 void pile_tpen_fichier::replace(rapporteur& rapport)
 {
-    // Pass 1: every label definition with the address of the instruction
-    // that follows it, and the record that defines it. A hash index keeps
-    // each lookup constant-time.
-    struct definition {
-        int adresse;
-        long enonce;
-    };
-    std::unordered_map<std::string, definition> etiquettes;
-    pc = 0;
-    long enonce = 0;  // the record, counted over the runs spread out
-    for (const pile_lignes::entree& e : internal_sequence.entrees()) {
-        const pile_tpe_ligne& l = e.ligne;
-        switch (l.tpe_ordre()) {
-        case LIGNE_INSTRUCTION:
-            avance(pc, internal_taille_inst[std::size_t(l.inst())]);
-            break;
-        case LIGNE_DIRECTIVE:
-            applique_directive(l, pc, "WARNING: directive inconnue a la ligne ");
-            break;
-        case LIGNE_ETIQUETTE: {
-            const auto [premiere, nouvelle] = etiquettes.emplace(l.adresse(), definition{pc, enonce});
-            if (!nouvelle) {
-                diagnostic d(probleme::etiquette_double);
-                d.ligne = l.num_ligne() - 1;
-                d.enonce = enonce;
-                d.premier = premiere->second.enonce;
-                d.texte = l.adresse();
-                rapport.signale(d);
-            }
-            break;
-        }
-        }
-        enonce += e.repetitions;
-    }
-
-    // Pass 2: label operands become numbers. Number operands stay as written.
-    pc = 0;
-    enonce = 0;
+    const resolution r = resout(internal_sequence, rapport);
+    // Label operands become numbers; number operands stay as written.
+    long entree = 0;
     for (pile_lignes::entree& e : internal_sequence.entrees()) {
         pile_tpe_ligne& l = e.ligne;
-        const long ici = std::exchange(enonce, enonce + e.repetitions);
-        const int pc_origine = pc;
-        if (l.tpe_ordre() == LIGNE_DIRECTIVE) {
-            applique_directive(l, pc, "WARNING: directive inconnue a la ligne ");
-            continue;
-        }
-        if (l.tpe_ordre() != LIGNE_INSTRUCTION)
-            continue;
-        const pile_instruction& instruction = jeu_instructions[std::size_t(l.inst())];
-        avance(pc, instruction.taille);
-        if (!l.adresse_est_etiquette())
-            continue;
-        const auto trouvee = etiquettes.find(l.adresse());
-        if (trouvee == etiquettes.end()) {
-            diagnostic d(probleme::etiquette_introuvable);
-            d.ligne = l.num_ligne() - 1;
-            d.enonce = ici;
-            d.texte = l.adresse();
-            rapport.signale(d);
-            continue;
-        }
-        const std::uint32_t nouv_adresse = std::uint32_t(trouvee->second.adresse);
-        l.adresse(static_cast<int>(valeur_etiquette(instruction, nouv_adresse, std::uint32_t(pc_origine))));
+        if (l.tpe_ordre() == LIGNE_INSTRUCTION && l.adresse_est_etiquette() && r.etiquette_de[std::size_t(entree)] >= 0)
+            l.adresse(static_cast<int>(valeur_encodee(l, entree, r)));
+        ++entree;
     }
+    pc = 0;
+    for (const pile_lignes::entree& e : internal_sequence.entrees())
+        pc = static_cast<int>(compteur_apres(e.ligne, std::uint32_t(pc)));
 }
 
-bool pile_tpen_fichier::controle_taille() const
+long instruction_de_trop(const pile_lignes& lignes)
 {
-    return controle_taille(rapport_quarn());
+    unsigned long longueur = 4;
+    long entree = 0;
+    for (const pile_lignes::entree& e : lignes.entrees()) {
+        if (e.ligne.tpe_ordre() == LIGNE_INSTRUCTION) {
+            longueur += unsigned(internal_taille_inst[std::size_t(e.ligne.inst())]);
+            if (longueur > longueur_fichier_max)
+                return entree;
+        }
+        ++entree;
+    }
+    return -1;
 }
 
 bool pile_tpen_fichier::controle_taille(rapporteur& rapport) const
 {
-    unsigned long longueur = 4;
-    long enonce = 0;
-    for (const pile_lignes::entree& e : internal_sequence.entrees()) {
-        const pile_tpe_ligne& l = e.ligne;
-        const long ici = std::exchange(enonce, enonce + e.repetitions);
-        if (l.tpe_ordre() != LIGNE_INSTRUCTION)
-            continue;
-        longueur += unsigned(internal_taille_inst[std::size_t(l.inst())]);
-        if (longueur > longueur_fichier_max) {
-            diagnostic d(probleme::programme_trop_long);
-            d.ligne = l.num_ligne() - 1;
-            d.enonce = ici;
-            rapport.signale(d);
-            return false;
-        }
-    }
-    return true;
+    const long de_trop = instruction_de_trop(internal_sequence);
+    if (de_trop < 0)
+        return true;
+    long rang = 0;
+    for (long e = 0; e < de_trop; ++e)
+        rang += internal_sequence.entrees()[std::size_t(e)].repetitions;
+    diagnostic d(probleme::programme_trop_long);
+    d.ligne = internal_sequence.entrees()[std::size_t(de_trop)].ligne.num_ligne() - 1;
+    d.enonce = rang;
+    rapport.signale(d);
+    return false;
 }
 
 int code_instruction(int inst, std::uint32_t v, unsigned char octets[3])
@@ -317,50 +282,62 @@ int code_instruction(int inst, std::uint32_t v, unsigned char octets[3])
     return 1;
 }
 
-std::string pile_tpen_fichier::image_machine(int* base)
+std::string fichier_machine_de(const pile_lignes& lignes, const std::function<std::uint32_t(long, const pile_tpe_ligne&)>& valeur,
+                               std::uint32_t* base)
 {
-    unsigned int lfichier = 4;
+    std::string image(4, '\0');
+    std::uint32_t pc = 0;
     bool premier = true;
-    pc = 0;
+    long entree = 0;
+    for (const pile_lignes::entree& e : lignes.entrees()) {
+        const pile_tpe_ligne& l = e.ligne;
+        if (l.tpe_ordre() == LIGNE_INSTRUCTION) {
+            if (premier) {
+                premier = false;
+                *base = pc;
+            }
+            unsigned char octets[3];
+            const int n = code_instruction(l.inst(), valeur(entree, l), octets);
+            image.append(reinterpret_cast<const char*>(octets), std::size_t(n));
+        }
+        pc = compteur_apres(l, pc);
+        ++entree;
+    }
     // A program without instructions still gets a header: its base address
     // is the counter where the program ends.
-    auto pose_base = [&] {
-        fichier[2] = static_cast<signed char>(pc >> 8);
-        fichier[3] = static_cast<signed char>(pc & 0xFF);
-        if (base != nullptr)
-            *base = pc;
-    };
-    for (const pile_lignes::entree& e : internal_sequence.entrees()) {
-        const pile_tpe_ligne& l = e.ligne;
-        if (l.tpe_ordre() == LIGNE_DIRECTIVE) {
-            applique_directive(l, pc, "directive inconnue a la ligne ");
-            continue;
-        }
-        if (l.tpe_ordre() != LIGNE_INSTRUCTION)
-            continue;
-        if (premier) {
-            premier = false;
-            pose_base();
-        }
-        unsigned char octets[3];
-        const int n = code_instruction(l.inst(), static_cast<std::uint32_t>(l.adresse_binaire()), octets);
-        for (int i = 0; i < n; ++i)
-            fichier[lfichier++] = static_cast<signed char>(octets[i]);
-    }
     if (premier)
-        pose_base();
-    fichier[0] = static_cast<signed char>((lfichier >> 8) & 0xFF);
-    fichier[1] = static_cast<signed char>(lfichier & 0xFF);
-    return std::string(reinterpret_cast<const char*>(fichier), lfichier);
+        *base = pc;
+    const std::size_t longueur = image.size();
+    image[0] = static_cast<char>((longueur >> 8) & 0xFF);
+    image[1] = static_cast<char>(longueur & 0xFF);
+    image[2] = static_cast<char>((*base >> 8) & 0xFF);
+    image[3] = static_cast<char>(*base & 0xFF);
+    return image;
 }
 
-void pile_tpen_fichier::put_machine(std::ostream& f)
+std::string pile_tpen_fichier::image_machine(int* base)
 {
-    if (!controle_taille())  // the image and the length field must have room
-        return;
+    std::uint32_t b = 0;
+    std::string image = fichier_machine_de(
+        internal_sequence, [](long, const pile_tpe_ligne& l) { return static_cast<std::uint32_t>(l.adresse_binaire()); }, &b);
+    // The counter is left at the last ORG's operand, as the encoding leaves it.
+    pc = 0;
+    for (const pile_lignes::entree& e : internal_sequence.entrees())
+        if (e.ligne.tpe_ordre() == LIGNE_DIRECTIVE && e.ligne.inst() == DIRECTIVE_ORG)
+            pc = e.ligne.adresse_binaire();
+    if (base != nullptr)
+        *base = static_cast<int>(b);
+    return image;
+}
+
+void pile_tpen_fichier::put_machine(std::ostream& f, std::ostream& rapport)
+{
     int base = 0;
     const std::string image = image_machine(&base);
-    std::cerr << "adresse de base: " << (base >> 8) << "," << (base & 0xFF) << std::endl;
-    std::cerr << "longueur fichier: " << image.size() << std::endl;
+    for (const pile_lignes::entree& e : internal_sequence.entrees())
+        if (e.ligne.tpe_ordre() == LIGNE_DIRECTIVE && e.ligne.inst() != DIRECTIVE_ORG)
+            rapport << "directive inconnue a la ligne " << e.ligne.num_ligne();
+    rapport << "adresse de base: " << (base >> 8) << "," << (base & 0xFF) << std::endl;
+    rapport << "longueur fichier: " << image.size() << std::endl;
     f.write(image.data(), std::streamsize(image.size()));
 }

@@ -14,12 +14,15 @@
 #include <cstdint>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <list>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "modele/diagnostic.h"
 
@@ -76,6 +79,18 @@ inline constexpr std::array<pile_instruction, 28> jeu_instructions{{
     {"NOP", 27, 1, operande_codee::aucune, true},
 }};
 
+// The keywords of the language in capitals: the mnemonics in the order of
+// their codes, then ORG and END. The scanner reads each all in capitals or
+// all in lower case.
+inline constexpr std::array<const char*, jeu_instructions.size() + 2> mots_cles_du_langage = [] {
+    std::array<const char*, jeu_instructions.size() + 2> mots{};
+    for (std::size_t i = 0; i < jeu_instructions.size(); ++i)
+        mots[i] = jeu_instructions[i].mnemonique;
+    mots[jeu_instructions.size()] = "ORG";
+    mots[jeu_instructions.size() + 1] = "END";
+    return mots;
+}();
+
 // Size in bytes of each instruction, indexed by its code.
 inline constexpr std::array<int, 28> internal_taille_inst = [] {
     std::array<int, 28> tailles{};
@@ -127,17 +142,19 @@ bool operator!=(const pile_tpe_ligne& a, const pile_tpe_ligne& b);
 
 // The lines of a program as the parser collects them and the program holds
 // them. Most lines of a commented source are empty or comment-only and
-// carry nothing but their counter: consecutive ones whose counters go up by
-// one are held as a single run. Every other record is held whole, in a
+// carry nothing but their counter: consecutive ones are held as a single
+// run, whose counters go up by one (a line feed) or stay (a tab) from one
+// record to the next, one bit each. Every other record is held whole, in a
 // deque (a list node per record would add two pointers and an allocation
 // to each). Going through the lines gives every record in order, the runs
 // spread out again.
 class pile_lignes {
 public:
-    // A record, or the first of a run of `repetitions` comment records.
+    // A record, or the first of a run of `repetitions` empty records.
     struct entree {
         pile_tpe_ligne ligne;
         int repetitions;
+        std::size_t pas = 0;  // a run's steps from its second record on, in pas_
     };
 
     class const_iterator {
@@ -148,7 +165,10 @@ public:
         using pointer = const pile_tpe_ligne*;
         using reference = const pile_tpe_ligne&;
 
-        const_iterator(std::deque<entree>::const_iterator e, int rang) : entree_(e), rang_(rang) {}
+        const_iterator(const pile_lignes* lignes, std::deque<entree>::const_iterator e)
+            : lignes_(lignes), entree_(e)
+        {
+        }
         reference operator*() const;
         pointer operator->() const { return &**this; }
         const_iterator& operator++();
@@ -165,32 +185,12 @@ public:
         bool operator!=(const const_iterator& autre) const { return !(*this == autre); }
 
     private:
+        const pile_lignes* lignes_;
         std::deque<entree>::const_iterator entree_;
-        int rang_;                                  // within a run
+        int rang_ = 0;        // within a run
+        int compteur_ = 0;    // the counter of that record, past the first
         mutable pile_tpe_ligne courant_{0, LIGNE_COMMENTAIRE, 2, ""};  // a record of a run
     };
-
-    pile_lignes() = default;
-    // A copy or a move points at its own run at the end.
-    pile_lignes(const pile_lignes& autre)
-        : entrees_(autre.entrees_), taille_(autre.taille_), suite_(autre.suite_)
-    {
-        raccroche();
-    }
-    pile_lignes(pile_lignes&& autre) noexcept
-        : entrees_(std::move(autre.entrees_)), taille_(autre.taille_), suite_(autre.suite_)
-    {
-        raccroche();
-        autre.clear();
-    }
-    pile_lignes& operator=(pile_lignes autre) noexcept
-    {
-        entrees_.swap(autre.entrees_);
-        taille_ = autre.taille_;
-        suite_ = autre.suite_;
-        raccroche();
-        return *this;
-    }
 
     // Each returns true when the record starts a new entry, false when it
     // extends the run at the end.
@@ -200,26 +200,28 @@ public:
     bool ajoute_vide(int num_ligne)
     {
         ++taille_;
-        if (num_ligne == suite_) {
-            ++*repetitions_;
-            ++suite_;
+        if (suite_ouverte_ && (num_ligne == dernier_ || num_ligne - dernier_ == 1)) {
+            ++entrees_.back().repetitions;
+            pas_.push_back(num_ligne != dernier_);
+            dernier_ = num_ligne;
             return false;
         }
-        entrees_.push_back({pile_tpe_ligne(num_ligne, LIGNE_COMMENTAIRE, 2, std::string()), 1});
-        repetitions_ = &entrees_.back().repetitions;  // a deque's elements stay in place
-        suite_ = std::int64_t(num_ligne) + 1;
+        entrees_.push_back({pile_tpe_ligne(num_ligne, LIGNE_COMMENTAIRE, 2, std::string()), 1, pas_.size()});
+        suite_ouverte_ = true;
+        dernier_ = num_ligne;
         return true;
     }
     void clear()
     {
         entrees_.clear();
+        pas_.clear();
         taille_ = 0;
-        suite_ = pas_de_suite;
+        suite_ouverte_ = false;
     }
     std::size_t size() const { return taille_; }
     bool empty() const { return taille_ == 0; }
-    const_iterator begin() const { return {entrees_.begin(), 0}; }
-    const_iterator end() const { return {entrees_.end(), 0}; }
+    const_iterator begin() const { return {this, entrees_.begin()}; }
+    const_iterator end() const { return {this, entrees_.end()}; }
 
     // The records and runs as they are held; a run counts for
     // `repetitions` records.
@@ -231,15 +233,12 @@ public:
 private:
     // True when ligne extends the run at the end.
     bool prolonge(const pile_tpe_ligne& ligne);
-    void raccroche() { repetitions_ = suite_ != pas_de_suite ? &entrees_.back().repetitions : nullptr; }
 
     std::deque<entree> entrees_;
+    std::vector<bool> pas_;  // the runs' steps: 1 when the counter goes up
     std::size_t taille_ = 0;
-    // The counter that would extend the run at the end; no counter equals
-    // pas_de_suite, when the last entry is not a run.
-    static constexpr std::int64_t pas_de_suite = std::numeric_limits<std::int64_t>::min();
-    std::int64_t suite_ = pas_de_suite;
-    int* repetitions_ = nullptr;  // of the run at the end
+    bool suite_ouverte_ = false;  // the last entry is a run that may grow
+    int dernier_ = 0;             // the counter of its last record
 };
 
 bool operator==(const pile_lignes& a, const pile_lignes& b);
@@ -261,23 +260,20 @@ public:
 
     // Gives every label an address and rewrites each label operand into a
     // number: absolute addresses, or distances for the relative
-    // instructions. Reports every label defined again and every label
-    // operand that no definition gives; the first definition of a label is
-    // the one that counts, and a missing label's operand is left as it is.
-    // Without a reporter, quarn's ends the program at the first.
-    void replace();
+    // instructions (resolution.h). Reports every label defined again and
+    // every label operand that no definition gives, until rapport asks to
+    // stop; the first definition of a label is the one that counts, and a
+    // missing label's operand is left as it is.
     void replace(rapporteur& rapport);
     // Reports the first instruction that does not fit when the machine
     // file would exceed 65535 bytes; true when the program fits.
-    bool controle_taille() const;
     bool controle_taille(rapporteur& rapport) const;
-    // Encodes the instructions into the image `fichier` behind the 4-byte
-    // header and writes the used part of it to f; reports the base address
-    // and the length on standard error. The program must fit.
-    void put_machine(std::ostream& f);
-    // The same encoding without a report: the machine file's bytes, also
-    // left in `fichier`. The program must fit (controle_taille). base, when
-    // given, receives the location counter at the first instruction.
+    // Encodes the instructions behind the 4-byte header and writes the
+    // machine file to f; writes the base address and the length to
+    // rapport, as two lines. The program must fit (controle_taille).
+    void put_machine(std::ostream& f, std::ostream& rapport);
+    // The same encoding without a report: the machine file's bytes. base,
+    // when given, receives the location counter at the first instruction.
     std::string image_machine(int* base = nullptr);
 
     const pile_lignes& lignes() const { return internal_sequence; }
@@ -297,24 +293,38 @@ bool operator!=(const pile_tpen_fichier& a, const pile_tpen_fichier& b);
 // code, 32 bits, wrapping around); the empty text gives 0.
 std::int32_t valeur_operande(const std::string& texte);
 
+// A number operand as it is written, for the checks: its base, the first
+// character that is not a digit of that base, and its exact value before
+// quarn keeps 32 bits of it (valeur_operande gives those).
+struct nombre_lu {
+    const char* base = "decimal";  // "decimal", "hexadecimal" or "binaire"
+    char intrus = 0;       // the first character that is not a digit of the base, or 0
+    bool enorme = false;   // beyond what 64 bits hold
+    long long exacte = 0;  // the value, sign included
+};
+nombre_lu lit_nombre(std::string_view texte);
+
 // The bytes of one instruction with operand value v, as the machine file
 // holds them: the opcode, then 8 or 16 bits of v (big-endian) or nothing.
 // Returns how many bytes were written to octets (1 to 3).
 int code_instruction(int inst, std::uint32_t v, unsigned char octets[3]);
 
-// The value of a label operand at an instruction whose first byte is at
-// pc: the label's address, or for a relative instruction its distance.
-inline std::uint32_t valeur_etiquette(const pile_instruction& i, std::uint32_t adresse, std::uint32_t pc)
-{
-    return i.relative ? adresse - pc : adresse;
-}
+// The machine file of lignes, each instruction's operand value given by
+// valeur (its entry and its record): the 4-byte header (the length, then
+// the base address, big-endian), then the instructions' bytes packed in
+// order. base receives the location counter at the first instruction, or
+// where the program ends when it has none. The program must fit.
+std::string fichier_machine_de(const pile_lignes& lignes,
+                               const std::function<std::uint32_t(long, const pile_tpe_ligne&)>& valeur,
+                               std::uint32_t* base);
+
+// The entry of the first instruction that takes the machine file past
+// 65535 bytes, or -1 when the program fits.
+long instruction_de_trop(const pile_lignes& lignes);
 
 // The address of the last label of lc equal to adr_chaine, taken from lv at
 // the same position; -1 when none is.
 int correspondance_etiquette(const std::string& adr_chaine, std::list<std::string> lc,
                              std::list<int> lv);
-
-// The memory image: the machine file byte for byte, header first.
-extern signed char fichier[65536];
 
 #endif

@@ -1,66 +1,88 @@
-// The check of a whole source, as the companion programs give it: every
-// error of the scanner, the grammar, the labels and the size in one pass,
-// each with a hint a student can act on, and a warning for every silent
-// change that quarn makes by design (values cut to 8 or 16 bits, digits
-// outside their base, operands dropped or taken as 0, ORG's quirks,
-// addresses past $FFFF, labels never used).
+// The messages of an analysis: every error of the scanner, the grammar,
+// the labels and the size, each with a hint a student can act on, and a
+// warning for every silent change that quarn makes by design (values cut
+// to 8 or 16 bits, digits outside their base, operands dropped or taken as
+// 0, ORG's quirks, addresses past $FFFF, labels never used).
 //
-// The errors come from the same scanner, grammar and program model as
-// quarn's, through a reporter that records them: quarn's first error is
-// always among them, of the same kind and in the same statement. Only the
-// first error of a statement is kept, with the characters of the word it
-// stands in: "Push" is one mistake, not four unknown characters.
+// The errors come from the same scanner, grammar and label resolution as
+// quarn's, through a reporter that turns each fact into a message as it
+// comes: quarn's first error is always among them, of the same kind and in
+// the same statement. Only the first error of a statement is kept, with
+// the characters of the word it stands in: "Push" is one mistake, not four
+// unknown characters.
+//
+// Inside the library: analyse() drives these (analyse.h).
 #ifndef MODELE_VERIFICATION_H
 #define MODELE_VERIFICATION_H
 
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "modele/analyse.h"
-#include "modele/diagnostic.h"
 
-enum class gravite { erreur, avertissement, note };
+// The messages of one analysis as they are written, then put in source
+// order. Past the limit of errors, an error is only counted.
+class redaction {
+public:
+    redaction(std::string_view texte, source_analysee& a, long limite_erreurs)
+        : texte(texte), a(a), limite_(limite_erreurs)
+    {
+    }
 
-// One message of a tool, placed by offsets in the source text.
-struct message {
-    gravite niveau;
-    long position;  // the caret: the first byte of the offending text
-    long debut;     // the bytes to underline, the caret among them
-    long fin;
-    std::string texte;
-    // For an error, the problem as quarn would name it.
-    std::optional<probleme> origine;
-    long debut_enonce = -1;  // the statement it stands in, when known
+    // cle sorts the message: its own position when -1, or for a note the
+    // position of what it explains. Returns false when the message was
+    // only counted.
+    bool ajoute(message m, long cle = -1);
+    // Into source order; only the first errors up to the limit stay, with
+    // the notes that follow them.
+    void range();
+    // The scanner's and the grammar's errors come in source order, and only
+    // the first ones up to the limit are kept; the program's, at most one
+    // per statement, are all kept until range().
+    void fin_de_l_analyse() { limite_en_cours_ = false; }
+
+    const std::string_view texte;
+    source_analysee& a;
+
+private:
+    long limite_;
+    bool limite_en_cours_ = true;
+    long gardees_ = 0;       // errors kept so far
+    std::vector<long> cles_;  // one per message
 };
 
-struct etiquette_definie {
-    std::string nom;        // with its ":"
-    std::uint32_t adresse;  // the location counter at its definition
-    long entree;            // the entry of the program's lines that defines it first
-    int utilisations = 0;   // instruction operands that name it
+// Turns the facts of the scanner and the grammar into messages, as they
+// come.
+class faits_d_analyse : public rapporteur {
+public:
+    explicit faits_d_analyse(redaction& r) : r_(r) {}
+    bool signale(const diagnostic& d) override;
+
+    // Labels that a statement in error seemed to define: a use of them is
+    // not reported again as a missing label.
+    std::unordered_set<std::string> etiquettes_perdues;
+
+private:
+    void caractere_inconnu(const diagnostic& d);
+    void erreur_de_syntaxe(const diagnostic& d);
+
+    redaction& r_;
+    // The statement of the last error and the end of the text it spoils.
+    long enonce_en_erreur_ = -1;
+    long fin_gachee_ = -1;
 };
 
-struct verification {
-    analyse_source analyse;  // the records, operands as written
-    // Errors, warnings and notes in source order; a note follows what it
-    // explains.
-    std::vector<message> messages;
-    int erreurs = 0;
-    int avertissements = 0;
-    // The location counter at each entry of the program's lines (each
-    // record but empty lines), as label resolution counts it.
-    std::vector<std::uint32_t> adresses;
-    // For each entry whose instruction names a label that the program
-    // defines, that label's address (0 for the others): what the listing
-    // encodes, without looking the name up again.
-    std::vector<std::uint32_t> adresses_operandes;
-    std::vector<etiquette_definie> etiquettes;  // in order of definition
-};
+// The checks of the program once parsed and resolved: its operands, ORG,
+// addresses past $FFFF, the labels' errors, labels never used, text after
+// END.
+void verifie_programme(redaction& r, const faits_d_analyse& faits);
 
-// Checks texte, the whole source with CR LF folded.
-verification verifie(std::string_view texte);
+// Shared by both: the word of label characters around position p, and the
+// end of the statement holding p (its tab or line feed, or the end).
+std::pair<long, long> mot_autour(std::string_view texte, long p);
+long fin_enonce(std::string_view texte, long p);
+std::string en_minuscules(std::string mot);
 
 #endif

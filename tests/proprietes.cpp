@@ -12,9 +12,9 @@
 #include "modele/compte_rendu.h"
 #include "modele/desassemblage.h"
 #include "modele/lex_pile.h"
-#include "modele/source.h"
+#include "modele/lecture_par_blocs.h"
 #include "modele/listage.h"
-#include "modele/verification.h"
+#include "modele/analyse.h"
 
 namespace {
 
@@ -28,6 +28,7 @@ const char* nom(probleme p)
     case probleme::etiquette_introuvable: return "etiquette_introuvable";
     case probleme::programme_trop_long: return "programme_trop_long";
     case probleme::echec_lecture: return "echec_lecture";
+    case probleme::directive_inconnue: return "directive_inconnue";
     }
     return "?";
 }
@@ -62,7 +63,11 @@ void ajoute(std::string& texte, int code, int ligne, const char* mot, std::size_
 
 class note_tout : public rapporteur {
 public:
-    void signale(const diagnostic& d) override { ajoute(problemes, int(d.quoi), d.ligne, d.texte.data(), d.texte.size()); }
+    bool signale(const diagnostic& d) override
+    {
+        ajoute(problemes, int(d.quoi), d.ligne, d.texte.data(), d.texte.size());
+        return true;
+    }
     std::string problemes;
 };
 
@@ -74,20 +79,16 @@ balayage balaye(std::string_view texte, bool par_blocs)
     tampon_memoire tampon(texte);
     std::istream entree(&tampon);
     std::ostringstream sortie;
+    note_tout rapport;
     std::unique_ptr<pileFlexLexer> scanner;
     if (par_blocs)
-        scanner = std::make_unique<pile_lexer_fichier>(&entree, &sortie);
+        scanner = std::make_unique<pile_lexer_fichier>(&entree, &sortie, rapport);
     else
-        scanner = std::make_unique<pileFlexLexer>(&entree, &sortie);
-    note_tout rapport;
-    const rapport_actif actif(rapport);
+        scanner = std::make_unique<pileFlexLexer>(&entree, &sortie, rapport);
     balayage b;
-    try {
-        for (int code = scanner->yylex(); code != 0; code = scanner->yylex())
-            ajoute(b.jetons, code, lineno(), scanner->YYText(), std::size_t(scanner->YYLeng()));
-    } catch (const analyse_interrompue&) {
-        b.interrompu = true;
-    }
+    for (int code = scanner->yylex(); code != 0; code = scanner->yylex())
+        ajoute(b.jetons, code, scanner->lineno(), scanner->YYText(), std::size_t(scanner->YYLeng()));
+    b.interrompu = scanner->arrete();
     b.problemes = std::move(rapport.problemes);
     if (!sortie.str().empty())
         b.problemes += "the scanner wrote to its output";
@@ -126,10 +127,10 @@ bool texte_interrompu(std::string_view texte)
 
 std::string accord_avec_quarn(std::string_view texte)
 {
-    return accord_avec_quarn(texte, verifie(texte));
+    return accord_avec_quarn(texte, analyse(texte));
 }
 
-std::string accord_avec_quarn(std::string_view texte, const verification& v)
+std::string accord_avec_quarn(std::string_view texte, const source_analysee& v)
 {
     const std::optional<diagnostic> premier = premier_probleme(texte);
     if (!premier)
@@ -146,10 +147,10 @@ std::string accord_avec_quarn(std::string_view texte, const verification& v)
     return ecart;
 }
 
-std::string messages_ecrits(std::string_view texte, const verification& v, bool couleur)
+std::string messages_ecrits(std::string_view texte, const source_analysee& v, bool couleur)
 {
     std::ostringstream ecrit;
-    ecrit_messages(ecrit, "f.qn", texte, v.messages, couleur, &v.analyse.places);
+    ecrit_messages(ecrit, "f.qn", texte, v, couleur);
     if (couleur)
         return "";
     const std::string sortie = ecrit.str();
@@ -173,7 +174,7 @@ std::string messages_ecrits(std::string_view texte, const verification& v, bool 
         const std::size_t debut_ligne = apres[-1];
         const long colonne = m.position - long(debut_ligne) + 1;
         const char* nom = m.niveau == gravite::erreur ? "erreur:" : m.niveau == gravite::avertissement ? "avertissement:" : "note:";
-        const std::string attendu = "f.qn:" + std::to_string(numero) + ":" + std::to_string(colonne) + ": " + nom + " " + m.texte;
+        const std::string attendu = "f.qn:" + std::to_string(numero) + ":" + std::to_string(colonne) + ": " + nom + " " + m.complet();
         const std::string tete = ligne();
         if (tete != attendu)
             return "\"" + tete + "\" where \"" + attendu + "\" was expected";
@@ -205,7 +206,7 @@ std::string messages_ecrits(std::string_view texte, const verification& v, bool 
 std::string liste_egale_machine(std::string_view texte)
 {
     const assemblage a = assemble_texte(texte);
-    const verification v = verifie(texte);
+    const source_analysee v = analyse(texte);
     if (a.probleme || v.erreurs > 0)
         return "";  // no listing
     std::ostringstream ecrit;
@@ -235,7 +236,7 @@ std::string aller_retour(const std::string& machine)
         return "quarn stops on the disassembly:\n" + d.source;
     if (a.machine != machine)
         return "the disassembly assembles into other bytes:\n" + d.source;
-    if (verifie(d.source).erreurs != 0)
+    if (analyse(d.source).erreurs != 0)
         return "the verifier finds errors in the disassembly:\n" + d.source;
     if (desassemble(a.machine).source != d.source)
         return "disassembling again gives another text";

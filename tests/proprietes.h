@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "modele/verification.h"
+#include "modele/analyse.h"
 
 // The scanner gives the same tokens, texts, line numbers, problems and
 // outcome (the 16383-character limit included) whether it reads texte
@@ -25,13 +25,13 @@ bool texte_interrompu(std::string_view texte);
 std::string accord_avec_quarn(std::string_view texte);
 
 // The same, with the verification of texte already made.
-std::string accord_avec_quarn(std::string_view texte, const verification& v);
+std::string accord_avec_quarn(std::string_view texte, const source_analysee& v);
 
 // The verifier's messages as quarn-verifie writes them: each one's first
 // line at its line and column (counted here on the text), then, when its
 // line is not empty, that line and a caret under its column. With
 // couleur, only that writing them goes well.
-std::string messages_ecrits(std::string_view texte, const verification& v, bool couleur);
+std::string messages_ecrits(std::string_view texte, const source_analysee& v, bool couleur);
 
 // For a source quarn assembles: the bytes of the listing's rows, in order,
 // are the code of quarn's machine file.

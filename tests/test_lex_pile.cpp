@@ -9,14 +9,12 @@
 #include <sstream>
 #include <vector>
 
+#include "modele/caracteres.h"
 #include "modele/lex_pile.h"
-#include "modele/source.h"
 #include "parse_pile.hpp"
 #include "tests/proprietes.h"
 
 namespace {
-
-using testing::ExitedWithCode;
 
 struct jeton {
     int code;
@@ -30,16 +28,21 @@ std::ostream& operator<<(std::ostream& os, const jeton& j)
     return os << "{" << j.code << ", \"" << j.texte << "\", " << j.ligne << "}";
 }
 
-// Every token of a text, up to the end of input (not included).
-std::vector<jeton> jetons(const std::string& texte)
+// Every token of a text, up to the end of input (not included); the
+// scanner's first problem, when rapport is given, stops the scan as it
+// stops quarn.
+std::vector<jeton> jetons(const std::string& texte, premier_probleme_seul* rapport = nullptr)
 {
     std::istringstream entree(texte);
     std::ostringstream sortie;
-    pileFlexLexer scanner(&entree, &sortie);
+    premier_probleme_seul a_defaut;
+    pileFlexLexer scanner(&entree, &sortie, rapport != nullptr ? *rapport : a_defaut);
     std::vector<jeton> resultat;
     for (int code = scanner.yylex(); code != 0; code = scanner.yylex())
-        resultat.push_back({code, scanner.YYText(), lineno()});
-    EXPECT_EQ(std::string(scanner.YYText()), "");  // no text once the input has ended
+        resultat.push_back({code, scanner.YYText(), scanner.lineno()});
+    if (!scanner.arrete()) {
+        EXPECT_EQ(std::string(scanner.YYText()), "");  // no text once the input has ended
+    }
     EXPECT_EQ(scanner.yylex(), 0);                 // and the end is final
     EXPECT_EQ(sortie.str(), "");                   // the scanner never writes
     return resultat;
@@ -84,12 +87,23 @@ TEST(Scanner, Jetons)
     }
 }
 
-TEST(Scanner, LeCompteurRepartAUn)
+// Each scanner counts its own lines from 1: two scans side by side keep
+// their counters apart.
+TEST(Scanner, ChaqueScannerCompteSesLignes)
 {
-    jetons("\n\n");
-    EXPECT_EQ(lineno(), 3);
-    jetons("");
-    EXPECT_EQ(lineno(), 1);
+    std::istringstream a("\n\n\nDUP"), b("DUP\n");
+    std::ostringstream sortie;
+    premier_probleme_seul rapport;
+    pileFlexLexer scanner_a(&a, &sortie, rapport), scanner_b(&b, &sortie, rapport);
+    EXPECT_EQ(scanner_b.lineno(), 1);
+    scanner_a.yylex();
+    scanner_a.yylex();
+    EXPECT_EQ(scanner_a.lineno(), 3);
+    EXPECT_EQ(scanner_b.yylex(), TOKEN_DUP);
+    EXPECT_EQ(scanner_b.lineno(), 1);
+    scanner_b.yylex();
+    EXPECT_EQ(scanner_b.lineno(), 2);
+    EXPECT_EQ(scanner_a.lineno(), 3);
 }
 
 // One row per keyword of the instruction set, in both spellings: the
@@ -113,7 +127,9 @@ TEST(Scanner, MotsClesDuJeuDInstructions)
     EXPECT_EQ(jetons("org")[0].code, TOKEN_ORG);
 }
 
-TEST(ScannerDeathTest, CaractereNonReconnu)
+// quarn's message for each; the scan stops at the character, which it
+// hands over as a token no rule takes.
+TEST(Scanner, CaractereNonReconnu)
 {
     const struct { std::string texte; std::string message; } cas[] = {
         {"\n\n\n\n\n\n\n\n\n\n\nPUSH x", "ERREUR ligne 12 : instruction non reconnue : x"},
@@ -137,15 +153,63 @@ TEST(ScannerDeathTest, CaractereNonReconnu)
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.texte);
-        EXPECT_EXIT(jetons(c.texte), ExitedWithCode(1),
-                    testing::Eq(c.message + "\n\n        Est-ce une etiquette ?\n"));
+        premier_probleme_seul rapport;
+        const std::vector<jeton> lus = jetons(c.texte + " DUP\nDUP", &rapport);
+        ASSERT_TRUE(rapport.trouve);
+        EXPECT_EQ(message_quarn(rapport.premier), c.message + "\n\n        Est-ce une etiquette ?");
+        EXPECT_EQ(statut_quarn(rapport.premier), 1);
+        ASSERT_FALSE(lus.empty());
+        EXPECT_EQ(lus.back().code, TOKEN_OTHER);  // and nothing after it
     }
 }
 
-TEST(ScannerDeathTest, TamponPlein)
+TEST(Scanner, TamponPlein)
 {
-    EXPECT_EXIT(jetons(std::string(20000, ' ')), ExitedWithCode(2),
-                testing::Eq("input buffer overflow, can't enlarge buffer because scanner uses REJECT\n"));
+    premier_probleme_seul rapport;
+    EXPECT_EQ(jetons(std::string(20000, ' ') + "DUP", &rapport).size(), 0u);
+    ASSERT_TRUE(rapport.trouve);
+    EXPECT_EQ(message_quarn(rapport.premier), "input buffer overflow, can't enlarge buffer because scanner uses REJECT");
+    EXPECT_EQ(statut_quarn(rapport.premier), 2);
+}
+
+// The character classes written once for the library are those of the
+// scanner's patterns: a comment takes exactly the comment characters, a
+// label exactly the label characters, a number exactly its digits.
+TEST(Scanner, ClassesDeCaracteres)
+{
+    for (int c = 0; c < 256; ++c) {
+        SCOPED_TRACE(c);
+        const std::string octet(1, char(c));
+        const std::vector<jeton> commentaire = jetons("/*" + octet + "*/");
+        EXPECT_EQ(commentaire.empty(), caractere_commentaire(static_cast<unsigned char>(c)));
+        if (c == '\n' || c == '\t')
+            continue;
+        const std::vector<jeton> etiquette = jetons("X" + octet + ":");
+        EXPECT_EQ(etiquette.size() == 1 && etiquette[0].code == TOKEN_ETIQUETTE,
+                  caractere_d_etiquette(static_cast<unsigned char>(c)));
+        const std::vector<jeton> nombre = jetons("$" + octet);
+        EXPECT_EQ(nombre.size() == 1 && nombre[0].code == TOKEN_NOMBRE, chiffre_de_nombre(static_cast<unsigned char>(c)));
+    }
+}
+
+// The scans sixteen bytes at a time give what their portable twins give,
+// at every length and alignment, on every byte.
+TEST(Caracteres, JumeauxPortables)
+{
+    std::mt19937 alea(5);
+    std::string texte(4096, ' ');
+    for (char& c : texte)
+        c = char(alea() % 4 == 0 ? alea() % 256 : " a*/\t\n-"[alea() % 7]);
+    for (std::size_t debut = 0; debut < 64; ++debut)
+        for (std::size_t longueur : {0, 1, 15, 16, 17, 100, 1000, 4000 - 64}) {
+            const char* a = texte.data() + debut;
+            const char* b = a + longueur;
+            EXPECT_EQ(fin_des_caracteres_de_commentaire(a, b), fin_des_caracteres_de_commentaire_portable(a, b));
+            EXPECT_EQ(compte_octets(a, b, '\n', '\t'), compte_octets_portable(a, b, '\n', '\t'));
+            EXPECT_EQ(fins_d_enonces_64(a), fins_d_enonces_64_portable(a));
+        }
+    const std::string commentable(300, 'x');
+    EXPECT_EQ(fin_des_caracteres_de_commentaire(commentable.data(), commentable.data() + 300), commentable.data() + 300);
 }
 
 // Both ways of reading give the same tokens, lines and outcome: on tokens

@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -14,24 +11,27 @@
 
 namespace {
 
-using testing::ExitedWithCode;
-
 struct analyse {
     std::list<pile_tpe_ligne> lignes;
     std::string trace;
+    premier_probleme_seul rapport;  // quarn's: the first problem stops the parse
 };
 
-analyse analyse_texte(const std::string& texte, std::ostream* trace = nullptr)
+analyse analyse_texte(const std::string& texte)
 {
+    analyse a;
     std::istringstream entree(texte);
     std::ostringstream journal;
-    std::ostream& sortie = trace ? *trace : journal;
-    pileFlexLexer scanner(&entree, &sortie);
+    pileFlexLexer scanner(&entree, &journal, a.rapport);
     class_pile_parser parser;
     parser.plexer = &scanner;
-    EXPECT_EQ(parser.parse(sortie), 0);
+    const int resultat = parser.parse(journal);
     std::unique_ptr<pile_tpen_fichier> programme(parser.pmodule_parse);
-    return {programme->sequence(), journal.str()};
+    EXPECT_EQ(resultat == 0, !a.rapport.trouve);
+    if (programme != nullptr)
+        a.lignes = programme->sequence();
+    a.trace = journal.str();
+    return a;
 }
 
 TEST(Grammaire, ExempleTravaille)
@@ -101,9 +101,10 @@ TEST(Grammaire, Lignes)
     }
 }
 
-// The report of a syntax error; the trace reaches the log up to the token
-// that could not be used, although the log is buffered.
-TEST(GrammaireDeathTest, ErreursDeSyntaxe)
+// The report of a syntax error, and the parse stops there; the trace
+// reaches the log up to the token that could not be used, although the log
+// is buffered, and no further.
+TEST(Grammaire, ErreursDeSyntaxe)
 {
     const std::string fin = "La fin de programme \"END\" est peut-etre manquante ?\n";
     auto jeton = [](const std::string& texte) {
@@ -124,23 +125,16 @@ TEST(GrammaireDeathTest, ErreursDeSyntaxe)
         {"END apres une operande absente", "PUSH END", 1, jeton("END"), "3 --> aucune adresse\n"},
         {"nombre en debut de ligne", "\n5\n", 2, jeton("5"), "1,2 --> ajoute ligne liste\n"},
     };
-    const std::string journal = testing::TempDir() + "quarn_trace.log";
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
-        const std::string message =
-            "ERREUR de syntaxe en ligne " + std::to_string(c.ligne) + " :\n" + c.suite + "\n";
-        EXPECT_EXIT(
-            {
-                std::ofstream trace(journal);
-                analyse_texte(c.texte, &trace);
-            },
-            ExitedWithCode(1), testing::Eq(message));
-        std::ifstream lu(journal);
-        const std::string trace((std::istreambuf_iterator<char>(lu)), std::istreambuf_iterator<char>());
-        EXPECT_THAT(trace, testing::StartsWith("1 --> generation liste vide ligne\n"));
-        EXPECT_THAT(trace, testing::EndsWith(c.trace));
+        const analyse a = analyse_texte(c.texte);
+        ASSERT_TRUE(a.rapport.trouve);
+        EXPECT_EQ(message_quarn(a.rapport.premier),
+                  "ERREUR de syntaxe en ligne " + std::to_string(c.ligne) + " :\n" + c.suite);
+        EXPECT_EQ(statut_quarn(a.rapport.premier), 1);
+        EXPECT_THAT(a.trace, testing::StartsWith("1 --> generation liste vide ligne\n"));
+        EXPECT_THAT(a.trace, testing::EndsWith(c.trace));
     }
-    std::remove(journal.c_str());
 }
 
 }  // namespace

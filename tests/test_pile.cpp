@@ -9,8 +9,6 @@
 
 namespace {
 
-using testing::ExitedWithCode;
-
 // Builds the records of a source from its lines, as the grammar would:
 // "ORG x", "label:", "MNEMONIC [operand]", "" for an empty line; line i
 // (from 0) gets num_ligne i + 2, as when every line ends with a line feed.
@@ -44,17 +42,18 @@ struct sortie_machine {
 
 sortie_machine machine(pile_tpen_fichier& p)
 {
-    std::ostringstream f;
-    testing::internal::CaptureStderr();
-    p.put_machine(f);
-    return {f.str(), testing::internal::GetCapturedStderr()};
+    std::ostringstream f, rapport;
+    p.put_machine(f, rapport);
+    return {f.str(), rapport.str()};
 }
 
 // The machine file of a source, labels resolved.
 std::string assemble(const std::vector<std::string>& source)
 {
     pile_tpen_fichier p(lignes(source));
-    p.replace();
+    premier_probleme_seul rapport;
+    p.replace(rapport);
+    EXPECT_FALSE(rapport.trouve);
     return machine(p).octets;
 }
 
@@ -146,7 +145,8 @@ TEST(Ligne, EgaliteEtEcriture)
 TEST(Programme, CopieEtEgalite)
 {
     pile_tpen_fichier p(lignes({"ORG 7", "a:", "PUSH a:"}));
-    p.replace();
+    premier_probleme_seul rapport;
+    p.replace(rapport);
     const pile_tpen_fichier copie(p);
     EXPECT_EQ(copie, p);
     std::ostringstream os;
@@ -166,7 +166,8 @@ TEST(Etiquettes, Correspondance)
 TEST(Etiquettes, ExempleTravaille)
 {
     pile_tpen_fichier p(lignes({"ORG $10", "debut:", "PUSHI 1", "BNEZ debut:", "PUSH fin:", "fin:"}));
-    p.replace();
+    premier_probleme_seul rapport;
+    p.replace(rapport);
     EXPECT_EQ(operandes(p),
               (std::vector<std::string>{"$10", "debut:", "1", "4294967294", "24", "fin:"}));
     const sortie_machine m = machine(p);
@@ -205,7 +206,8 @@ TEST(Etiquettes, SansEtiquetteRienNeChange)
 {
     const std::list<pile_tpe_ligne> source = lignes({"ORG 3", "PUSH $12", "", "BEQZ -3", "ADD 7"});
     pile_tpen_fichier p(source);
-    p.replace();
+    premier_probleme_seul rapport;
+    p.replace(rapport);
     EXPECT_EQ(p.sequence(), source);
 }
 
@@ -214,21 +216,26 @@ TEST(Etiquettes, EtiquetteALAdresseMoinsUnTrouvee)
     EXPECT_EQ(assemble({"ORG -1", "la:", "PUSH la:"}), octets({0, 7, 0xFF, 0xFF, 0, 0xFF, 0xFF}));
 }
 
-TEST(EtiquettesDeathTest, Erreurs)
+// quarn's message for the first label problem; label resolution stops
+// there.
+TEST(Etiquettes, Erreurs)
 {
     const struct { const char* nom; std::vector<std::string> source; std::string message; } cas[] = {
-        {"introuvable", {"DUP", "PUSH b:"}, "ERREUR ligne 2 : etiquette \"b:\" introuvable!\n"},
-        {"introuvable sur un octet", {"ADD b:"}, "ERREUR ligne 1 : etiquette \"b:\" introuvable!\n"},
-        {"casse", {"Fin:", "PUSH fin:"}, "ERREUR ligne 2 : etiquette \"fin:\" introuvable!\n"},
-        {"deja definie", {"a:", "DUP", "a:"}, "ERREUR ligne 3: etiquette \"a:\" deja definie!\n"},
+        {"introuvable", {"DUP", "PUSH b:"}, "ERREUR ligne 2 : etiquette \"b:\" introuvable!"},
+        {"introuvable sur un octet", {"ADD b:"}, "ERREUR ligne 1 : etiquette \"b:\" introuvable!"},
+        {"casse", {"Fin:", "PUSH fin:"}, "ERREUR ligne 2 : etiquette \"fin:\" introuvable!"},
+        {"deja definie", {"a:", "DUP", "a:"}, "ERREUR ligne 3: etiquette \"a:\" deja definie!"},
         {"doublon avant absence", {"PUSH x:", "a:", "a:", "b:", "b:"},
-         "ERREUR ligne 3: etiquette \"a:\" deja definie!\n"},
-        {"premiere absence", {"PUSH x:", "PUSH y:"}, "ERREUR ligne 1 : etiquette \"x:\" introuvable!\n"},
+         "ERREUR ligne 3: etiquette \"a:\" deja definie!"},
+        {"premiere absence", {"PUSH x:", "PUSH y:"}, "ERREUR ligne 1 : etiquette \"x:\" introuvable!"},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
         pile_tpen_fichier p(lignes(c.source));
-        EXPECT_EXIT(p.replace(), ExitedWithCode(1), testing::Eq(c.message));
+        premier_probleme_seul rapport;
+        p.replace(rapport);
+        ASSERT_TRUE(rapport.trouve);
+        EXPECT_EQ(message_quarn(rapport.premier), c.message);
     }
 }
 
@@ -259,7 +266,8 @@ TEST(Machine, Encodage)
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
         pile_tpen_fichier p(lignes(c.source));
-        p.replace();
+        premier_probleme_seul rapport;
+        p.replace(rapport);
         const sortie_machine m = machine(p);
         EXPECT_EQ(m.octets, c.fichier);
         EXPECT_EQ(m.rapport, c.rapport);
@@ -274,10 +282,11 @@ std::vector<std::string> programme_de(int octets_de_code)
     return source;
 }
 
-TEST(MachineDeathTest, LongueurMaximale)
+TEST(Machine, LongueurMaximale)
 {
+    premier_probleme_seul rapport;
     pile_tpen_fichier plein(lignes(programme_de(65531)));
-    plein.controle_taille();
+    EXPECT_TRUE(plein.controle_taille(rapport));
     const sortie_machine m = machine(plein);
     ASSERT_EQ(m.octets.size(), 65535u);
     EXPECT_EQ(m.octets.substr(0, 2), octets({0xFF, 0xFF}));
@@ -287,18 +296,19 @@ TEST(MachineDeathTest, LongueurMaximale)
     trop.push_back("");
     trop.push_back("NEG");  // source line 21848, one byte too many
     pile_tpen_fichier p(lignes(trop));
-    EXPECT_EXIT(p.controle_taille(), ExitedWithCode(1),
-                testing::Eq("ERREUR ligne 21848 : programme trop long, le fichier machine "
-                            "depasserait 65535 octets!\n"));
+    EXPECT_FALSE(p.controle_taille(rapport));
+    ASSERT_TRUE(rapport.trouve);
+    EXPECT_EQ(message_quarn(rapport.premier),
+              "ERREUR ligne 21848 : programme trop long, le fichier machine depasserait 65535 octets!");
 }
 
 }  // namespace
 
 namespace {
 
-// Empty and comment lines are held as runs; the program still gives back
-// every record as it came, also when counters repeat (tab-ended
-// statements) or jump.
+// Empty and comment lines are held as runs, whose counters go up by one or
+// stay (tab-ended statements); the program still gives back every record
+// as it came, also when counters jump.
 TEST(Programme, LignesVidesEnSuites)
 {
     const std::list<pile_tpe_ligne> lignes = {
@@ -310,7 +320,7 @@ TEST(Programme, LignesVidesEnSuites)
     const pile_tpen_fichier p(lignes);
     EXPECT_EQ(p.sequence(), lignes);
     EXPECT_EQ(p.lignes().size(), lignes.size());
-    EXPECT_EQ(p.lignes().entrees().size(), 7u);  // 2-4, 4-5, the DUP, 7, 9, the label, 11
+    EXPECT_EQ(p.lignes().entrees().size(), 6u);  // 2-5, the DUP, 7, 9, the label, 11
     EXPECT_NE(p, pile_tpen_fichier(std::list<pile_tpe_ligne>(std::next(lignes.begin()), lignes.end())));
 }
 

@@ -9,7 +9,7 @@
 
 #include "modele/analyse.h"
 #include "modele/desassemblage.h"
-#include "modele/verification.h"
+#include "modele/analyse.h"
 #include "tests/proprietes.h"
 
 namespace {
@@ -31,7 +31,7 @@ TEST(Accord, ExemplesEtFixtures)
     const std::vector<std::string> textes = sources_du_projet();
     ASSERT_GT(textes.size(), 40u);
     for (const std::string& texte : textes) {
-        const verification v = verifie(texte);
+        const source_analysee v = analyse(texte);
         EXPECT_EQ(accord_avec_quarn(texte, v), "") << texte;
         EXPECT_EQ(messages_ecrits(texte, v, false), "") << texte;
     }
@@ -45,7 +45,7 @@ TEST(Accord, SourcesEngendreesEtMutees)
         const std::string engendree = source_engendree(alea);
         const std::string mutee = source_mutee(graines[std::size_t(i) % graines.size()], alea);
         for (const std::string& texte : {engendree, mutee}) {
-            const verification v = verifie(texte);
+            const source_analysee v = analyse(texte);
             ASSERT_EQ(accord_avec_quarn(texte, v), "") << texte;
             ASSERT_EQ(messages_ecrits(texte, v, i % 2 == 1), "") << texte;
         }
@@ -56,7 +56,7 @@ TEST(Accord, SourcesEngendreesEtMutees)
 // statement ended by a tab, whose record counts the line before it.
 TEST(Verification, EnonceDesErreurs)
 {
-    const verification v = verifie("DUP\tPUSH fin:\nEND\n");
+    const source_analysee v = analyse("DUP\tPUSH fin:\nEND\n");
     ASSERT_EQ(v.erreurs, 1);
     EXPECT_EQ(v.messages[0].origine, probleme::etiquette_introuvable);
     EXPECT_EQ(v.messages[0].debut_enonce, 4);
@@ -79,7 +79,7 @@ TEST(Verification, PositionsApresDesCommentairesRaccourcis)
         texte += i % 2 == 0 ? "\t" + commentaire + "\n" : "\n";
     }
     texte += "END\n";
-    const verification v = verifie(texte);
+    const source_analysee v = analyse(texte);
     ASSERT_EQ(v.messages.size(), attendues.size());
     for (std::size_t i = 0; i < attendues.size(); ++i)
         ASSERT_EQ(v.messages[i].position, attendues[i]) << "message " << i;
@@ -139,7 +139,7 @@ TEST(Regressions, EntreesDesCiblesDuFuzzer)
         {"accord",
          [](const std::string& e) {
              const std::string texte = deplie(e);
-             const verification v = verifie(texte);
+             const source_analysee v = analyse(texte);
              return accord_avec_quarn(texte, v) + messages_ecrits(texte, v, e.size() % 2 == 1);
          }},
         {"liste", [](const std::string& e) { return listage_et_relecture(e); }},

@@ -27,7 +27,7 @@ namespace {
 // The characters no token takes are heard of here and left plain.
 class silencieux : public rapporteur {
 public:
-    void signale(const diagnostic&) override {}
+    bool signale(const diagnostic&) override { return true; }
 };
 
 // Marks the spaces and the comment between two tokens; false when that text
@@ -66,15 +66,18 @@ int main(int argc, char** argv)
     std::string classes(texte.size(), '.');
 
     silencieux rapport;
-    rapport_actif actif(rapport);
     std::istringstream entree(texte);
     std::ostringstream sortie;
-    pileFlexLexer scanner(&entree, &sortie);
+    pileFlexLexer scanner(&entree, &sortie, rapport);
     long apres_precedent = 0;
-    try {
+    {
         for (int code = scanner.yylex();; code = scanner.yylex()) {
-            const long debut = code == 0 ? long(texte.size()) : pileposition.debut_jeton;
-            const long fin = code == 0 ? debut : pileposition.fin_jeton;
+            if (code == 0 && scanner.arrete()) {
+                std::cerr << "editeurs_jetons : le scanner abandonne\n";
+                return 2;
+            }
+            const long debut = code == 0 ? long(texte.size()) : scanner.debut_jeton();
+            const long fin = code == 0 ? debut : scanner.fin_jeton();
             if (!marque_intervalle(texte, apres_precedent, debut, classes)) {
                 std::cerr << "editeurs_jetons : ni espace ni commentaire entre les positions "
                           << apres_precedent << " et " << debut << "\n";
@@ -100,9 +103,6 @@ int main(int argc, char** argv)
                 classes.replace(std::size_t(debut), std::size_t(longueur), std::size_t(longueur), classe);
             apres_precedent = fin;
         }
-    } catch (const analyse_interrompue&) {
-        std::cerr << "editeurs_jetons : le scanner abandonne\n";
-        return 2;
     }
 
     // The line feeds stay as they are, every other character gives its class.

@@ -7,7 +7,7 @@
 
 #include <FL/x.H>
 
-#include "util/formspp.h"
+#include "affichage/formspp.h"
 
 int main()
 {

@@ -10,7 +10,7 @@
 #include <FL/fl_ask.H>
 #include <FL/x.H>
 
-#include "util/module_affichage.h"
+#include "affichage/module_affichage.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "util/module_affichage.h"
+#include "affichage/module_affichage.h"
 
 #include <dlfcn.h>
 #include <string>

@@ -4,8 +4,8 @@
 // file whole. A name that leads to something other than a regular file (a
 // device, a pipe), or a folder where no file can be added, is written in
 // place, as the file itself.
-#ifndef MODELE_FICHIER_MACHINE_H
-#define MODELE_FICHIER_MACHINE_H
+#ifndef PLATEFORME_FICHIER_MACHINE_H
+#define PLATEFORME_FICHIER_MACHINE_H
 
 #include <string>
 

@@ -6,8 +6,8 @@
 // (a terminal, a script, CI) never needs them.
 //
 // The entry points have C names, found by name in the loaded module.
-#ifndef UTIL_MODULE_AFFICHAGE_H
-#define UTIL_MODULE_AFFICHAGE_H
+#ifndef AFFICHAGE_MODULE_AFFICHAGE_H
+#define AFFICHAGE_MODULE_AFFICHAGE_H
 
 extern "C" {
 // 1 when the X display could be opened; FLTK then uses that connection.

@@ -1,13 +1,13 @@
 // The main window and the interactive phase around it; built into the
 // display module with the rest of the FLTK code (util/module_affichage.h).
-#include "modele/win_quarn_interface.h"
+#include "affichage/win_quarn_interface.h"
 
 #include <cstdlib>
 #include <string>
 
 #include <FL/forms.H>
 
-#include "util/module_affichage.h"
+#include "affichage/module_affichage.h"
 
 // The widgets live until the program ends: FLTK's window owns them.
 win_quarn_interface::win_quarn_interface()

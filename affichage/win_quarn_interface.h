@@ -1,9 +1,10 @@
 // The main window: a button to choose the source file, a field that shows
 // it, the version, and the two buttons that end the interactive phase.
 // Built the way fluid writes a window class; it holds no logic: the
-// interactive phase (quarn.cpp) reads FLTK's queue of pressed widgets.
-#ifndef MODELE_WIN_QUARN_INTERFACE_H
-#define MODELE_WIN_QUARN_INTERFACE_H
+// interactive phase beside it (quarn_affichage_fenetre) reads FLTK's queue
+// of pressed widgets.
+#ifndef AFFICHAGE_WIN_QUARN_INTERFACE_H
+#define AFFICHAGE_WIN_QUARN_INTERFACE_H
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>

@@ -5,8 +5,8 @@
 // Every box needs an X display. Without one (DISPLAY unset or unreachable)
 // the boxes are skipped: the texts still reach their streams and the exit
 // statuses stay the same, so quarn works in a terminal, over ssh and in CI.
-#ifndef UTIL_FORMSPP_H
-#define UTIL_FORMSPP_H
+#ifndef AFFICHAGE_FORMSPP_H
+#define AFFICHAGE_FORMSPP_H
 
 #include <ostream>
 #include <string>

@@ -1,4 +1,4 @@
-#include "modele/fichier_machine.h"
+#include "plateforme/fichier_machine.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,11 +1,11 @@
-#include "util/formspp.h"
+#include "affichage/formspp.h"
 
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 
 #include "util/Stringpp.h"
-#include "util/module_affichage.h"
+#include "affichage/module_affichage.h"
 
 bool affichage_disponible()
 {
