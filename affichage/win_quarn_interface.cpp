@@ -1,5 +1,5 @@
 // The main window and the interactive phase around it; built into the
-// display module with the rest of the FLTK code (util/module_affichage.h).
+// display module with the rest of the FLTK code (module_affichage.h).
 #include "affichage/win_quarn_interface.h"
 
 #include <cstdlib>

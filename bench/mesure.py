@@ -173,7 +173,7 @@ def repartition(quarn, dossier, nom):
     analyse = cout(couts, r"pileparse\(\)")
     lecture = cout(couts, r"pileFlexLexer::yylex\(\)")
     preparation = cout(couts, r"pile_lexer_fichier::LexerInput\(.*")
-    etiquettes = cout(couts, r"pile_tpen_fichier::replace\(\)")
+    etiquettes = cout(couts, r"pile_tpen_fichier::replace\(.*")
     # The size check runs twice, once before the machine file is opened and
     # once more inside put_machine: half of its cost is outside put_machine.
     codage = cout(couts, r"pile_tpen_fichier::put_machine\(.*") + cout(couts, r"pile_tpen_fichier::controle_taille\(.*") // 2

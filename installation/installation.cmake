@@ -51,7 +51,7 @@ add_custom_command(OUTPUT ${journal_gz}
 add_custom_target(journal_paquet ALL DEPENDS ${journal_gz})
 
 install(TARGETS quarn quarn-verifie quarn-liste quarn-desassemble RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The display module, where the program looks for it (util/module_affichage.h).
+# The display module, where the program looks for it (affichage/module_affichage.h).
 install(TARGETS quarn_affichage LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quarn)
 install(FILES ${pages_manuel} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The desktop entry opens the window, or assembles the .qn file it is given

@@ -2,6 +2,7 @@
 
 #include <istream>
 
+#include "modele/caracteres.h"
 #include "modele/lecture_par_blocs.h"
 #include "modele/verification.h"
 
@@ -70,9 +71,12 @@ source_analysee analyse(std::string_view texte, const options_analyse& options)
     lecture_en_memoire lecture(texte, faits);
     pileFlexLexer& lexer = lecture.lexer;
     if (options.jetons)
-        lexer.jetons = &a.jetons;
+        lexer.garde_jetons(&a.jetons);
     class_pile_parser parser;
     parser.plexer = &lexer;
+    // One place per statement at most, and each tab or line feed ends one:
+    // room for them all at once rather than in ever larger copies.
+    a.places.reserve(compte_octets(texte.data(), texte.data() + texte.size(), '\n', '\t') + 1);
     parser.places = &a.places;
     const int statut = parser.parse_sans_trace();
     a.interrompue = lexer.arrete();

@@ -61,26 +61,44 @@ enum class sorte_message {
 // "caractere-inconnu", "etiquette-double"...
 const char* nom_sorte(sorte_message s);
 
-// One message about a source, placed by offsets in its text.
+// One message about a source, placed by offsets in its text. Its text is
+// held whole, as the programs write it: what is wrong, then, after a
+// joiner (" : " most often), what to do about it.
 struct message {
+    message(gravite niveau, sorte_message sorte, long position, long debut, long fin, std::string_view texte,
+            std::string_view conseil = {}, std::string_view liaison = " : ")
+        : niveau(niveau), sorte(sorte), position(std::int32_t(position)), debut(std::int32_t(debut)),
+          fin(std::int32_t(fin)), longueur_texte_(std::uint32_t(texte.size()))
+    {
+        complet_.reserve(texte.size() + (conseil.empty() ? 0 : liaison.size() + conseil.size()));
+        complet_.append(texte);
+        if (!conseil.empty())
+            complet_.append(liaison).append(conseil);
+        debut_conseil_ = conseil.empty() ? std::uint32_t(complet_.size()) : std::uint32_t(complet_.size() - conseil.size());
+    }
+
     gravite niveau;
     sorte_message sorte;
-    long position;  // the caret: the first byte of the offending text
-    long debut;     // the bytes to underline, the caret among them
-    long fin;
-    std::string texte;    // what is wrong
-    std::string conseil;  // what to do about it, or ""
-    const char* liaison = " : ";  // between the two
+    std::int32_t position;  // the caret: the first byte of the offending text
+    std::int32_t debut;     // the bytes to underline, the caret among them
+    std::int32_t fin;
     // For an error, the problem as quarn would name it.
     std::optional<probleme> origine;
-    long debut_enonce = -1;  // the statement it stands in, when known
+    std::int32_t debut_enonce = -1;  // the statement it stands in, when known
     // A place that tells more (the first definition of a label defined
     // again): [lie, lie_fin), or -1.
-    long lie = -1;
-    long lie_fin = -1;
+    std::int32_t lie = -1;
+    std::int32_t lie_fin = -1;
 
-    // The text as the programs write it: texte, then the hint.
-    std::string complet() const { return conseil.empty() ? texte : texte + liaison + conseil; }
+    // The text as the programs write it, what is wrong, and the hint.
+    const std::string& complet() const { return complet_; }
+    std::string_view texte() const { return std::string_view(complet_).substr(0, longueur_texte_); }
+    std::string_view conseil() const { return std::string_view(complet_).substr(debut_conseil_); }
+
+private:
+    std::string complet_;
+    std::uint32_t longueur_texte_;
+    std::uint32_t debut_conseil_;
 };
 
 // The bytes one statement encodes to (none for all but instructions).

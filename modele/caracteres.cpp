@@ -35,13 +35,6 @@ std::size_t replie_crlf(char* texte, std::size_t n, bool fin, bool& cr_retenu)
     return garde;
 }
 
-const char* fin_des_caracteres_de_commentaire_portable(const char* debut, const char* fin)
-{
-    while (debut < fin && caractere_commentaire(static_cast<unsigned char>(*debut)))
-        ++debut;
-    return debut;
-}
-
 std::size_t compte_octets_portable(const char* debut, const char* fin, char a, char b)
 {
     std::size_t n = 0;
@@ -59,29 +52,6 @@ std::uint64_t fins_d_enonces_64_portable(const char* p)
 }
 
 #if defined(__SSE2__)
-
-const char* fin_des_caracteres_de_commentaire(const char* debut, const char* fin)
-{
-    const __m128i espace = _mm_set1_epi8(0x20);
-    const __m128i suppression = _mm_set1_epi8(0x7F);
-    const __m128i guillemet = _mm_set1_epi8('"');
-    const __m128i tiret = _mm_set1_epi8('-');
-    const __m128i arobase = _mm_set1_epi8('@');
-    const __m128i circonflexe = _mm_set1_epi8('^');
-    const __m128i barre = _mm_set1_epi8('|');
-    for (; fin - debut >= 16; debut += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(debut));
-        // Signed: the bytes from 0x80 on are below the space too.
-        const __m128i hors = _mm_or_si128(_mm_cmplt_epi8(v, espace), _mm_cmpeq_epi8(v, suppression));
-        const __m128i interdits = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(v, guillemet), _mm_cmpeq_epi8(v, tiret)),
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, arobase), _mm_cmpeq_epi8(v, circonflexe)),
-                         _mm_cmpeq_epi8(v, barre)));
-        if (const int masque = _mm_movemask_epi8(_mm_or_si128(hors, interdits)))
-            return debut + __builtin_ctz(unsigned(masque));
-    }
-    return fin_des_caracteres_de_commentaire_portable(debut, fin);
-}
 
 std::size_t compte_octets(const char* debut, const char* fin, char a, char b)
 {
@@ -117,11 +87,6 @@ std::uint64_t fins_d_enonces_64(const char* p)
 }
 
 #else
-
-const char* fin_des_caracteres_de_commentaire(const char* debut, const char* fin)
-{
-    return fin_des_caracteres_de_commentaire_portable(debut, fin);
-}
 
 std::size_t compte_octets(const char* debut, const char* fin, char a, char b)
 {

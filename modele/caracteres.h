@@ -9,6 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // A character a comment may hold between its "/*" and "*/": the printable
 // ASCII characters but the double quote, the hyphen, the at sign, the caret
 // and the vertical bar. Tabs, line feeds and bytes from 0x80 on are not.
@@ -37,8 +41,38 @@ constexpr bool chiffre_de_nombre(unsigned char c)
 std::size_t replie_crlf(char* texte, std::size_t n, bool fin, bool& cr_retenu);
 
 // The first character of [debut, fin) that a comment may not hold, or fin.
-const char* fin_des_caracteres_de_commentaire(const char* debut, const char* fin);
-const char* fin_des_caracteres_de_commentaire_portable(const char* debut, const char* fin);
+// (Inline: the reader runs it over every comment of a source.)
+inline const char* fin_des_caracteres_de_commentaire_portable(const char* debut, const char* fin)
+{
+    while (debut < fin && caractere_commentaire(static_cast<unsigned char>(*debut)))
+        ++debut;
+    return debut;
+}
+
+inline const char* fin_des_caracteres_de_commentaire(const char* debut, const char* fin)
+{
+#if defined(__SSE2__)
+    const __m128i espace = _mm_set1_epi8(0x20);
+    const __m128i suppression = _mm_set1_epi8(0x7F);
+    const __m128i guillemet = _mm_set1_epi8('"');
+    const __m128i tiret = _mm_set1_epi8('-');
+    const __m128i arobase = _mm_set1_epi8('@');
+    const __m128i circonflexe = _mm_set1_epi8('^');
+    const __m128i barre = _mm_set1_epi8('|');
+    for (; fin - debut >= 16; debut += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(debut));
+        // Signed: the bytes from 0x80 on are below the space too.
+        const __m128i hors = _mm_or_si128(_mm_cmplt_epi8(v, espace), _mm_cmpeq_epi8(v, suppression));
+        const __m128i interdits = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, guillemet), _mm_cmpeq_epi8(v, tiret)),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, arobase), _mm_cmpeq_epi8(v, circonflexe)),
+                         _mm_cmpeq_epi8(v, barre)));
+        if (const int masque = _mm_movemask_epi8(_mm_or_si128(hors, interdits)))
+            return debut + __builtin_ctz(unsigned(masque));
+    }
+#endif
+    return fin_des_caracteres_de_commentaire_portable(debut, fin);
+}
 
 // How many bytes of [debut, fin) are a or b.
 std::size_t compte_octets(const char* debut, const char* fin, char a, char b);

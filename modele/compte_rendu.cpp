@@ -141,7 +141,7 @@ void ecrit_messages(std::ostream& os, const std::string& chemin, std::string_vie
         // at all.)
         std::string_view source = carte.ligne();
         const std::size_t avant = sortie.size();
-        sortie.resize(avant + chemin.size() + colonne.size() + m.texte.size() + m.conseil.size() + 3 * numero.size()
+        sortie.resize(avant + chemin.size() + colonne.size() + m.complet().size() + 3 * numero.size()
                       + 2 * source.size() + 160);
         char* p = sortie.data() + avant;
         auto copie = [&p](std::string_view t) { p = std::copy(t.begin(), t.end(), p); };
@@ -158,11 +158,7 @@ void ecrit_messages(std::ostream& os, const std::string& chemin, std::string_vie
         copie(a.nom);
         copie(teinte(normal));
         *p++ = ' ';
-        copie(m.texte);
-        if (!m.conseil.empty()) {
-            copie(m.liaison);
-            copie(m.conseil);
-        }
+        copie(m.complet());
         *p++ = '\n';
         if (source.empty()) {
             sortie.resize(std::size_t(p - sortie.data()));

@@ -69,10 +69,10 @@ bool commence_un_jeton(char c)
            || c == '$' || c == '%' || c == '-';
 }
 
-message erreur(long position, long debut, long fin, sorte_message sorte, std::string texte, std::string conseil,
-               probleme origine)
+message erreur(long position, long debut, long fin, sorte_message sorte, std::string_view texte,
+               std::string_view conseil, probleme origine)
 {
-    message m{gravite::erreur, sorte, position, debut, std::max(fin, debut + 1), std::move(texte), std::move(conseil)};
+    message m(gravite::erreur, sorte, position, debut, std::max(fin, debut + 1), texte, conseil);
     m.origine = origine;
     return m;
 }
@@ -112,8 +112,6 @@ bool faits_d_analyse::signale(const diagnostic& d)
     if (dans_l_erreur && (d.quoi == probleme::caractere_inconnu || d.quoi == probleme::syntaxe))
         return true;
     const std::string_view texte = r_.texte;
-    message m{gravite::erreur, sorte_message::fin_manquante, d.position, d.position, d.position + 1, {}, {}};
-    m.origine = d.quoi;
     switch (d.quoi) {
     case probleme::caractere_inconnu:
         caractere_inconnu(d);
@@ -122,22 +120,19 @@ bool faits_d_analyse::signale(const diagnostic& d)
         erreur_de_syntaxe(d);
         break;
     case probleme::fin_manquante:
-        m.texte = "la fin de programme \"END\" manque";
-        enonce_en_erreur_ = d.debut_enonce;
-        fin_gachee_ = m.fin;
-        m.debut_enonce = d.debut_enonce;
-        r_.ajoute(std::move(m));
+        ajoute(erreur(d.position, d.position, d.position + 1, sorte_message::fin_manquante,
+                      "la fin de programme \"END\" manque", "", d.quoi),
+               d);
         break;
     case probleme::echec_lecture: {
         const bool tampon = d.texte.find("buffer overflow") != std::string::npos;
-        m.sorte = tampon ? sorte_message::jeton_trop_long : sorte_message::lecture_interrompue;
-        m.texte = tampon ? "jeton trop long : un mot, un nombre, un commentaire ou une suite d'espaces de plus de "
-                           "16383 caracteres ; la verification s'arrete ici"
-                         : "l'analyse s'arrete : " + d.texte;
-        enonce_en_erreur_ = d.debut_enonce;
-        fin_gachee_ = m.fin;
-        m.debut_enonce = d.debut_enonce;
-        r_.ajoute(std::move(m));
+        ajoute(tampon ? erreur(d.position, d.position, d.position + 1, sorte_message::jeton_trop_long,
+                               "jeton trop long : un mot, un nombre, un commentaire ou une suite d'espaces de plus "
+                               "de 16383 caracteres ; la verification s'arrete ici",
+                               "", d.quoi)
+                      : erreur(d.position, d.position, d.position + 1, sorte_message::lecture_interrompue,
+                               "l'analyse s'arrete : " + d.texte, "", d.quoi),
+               d);
         break;
     }
     default:
@@ -235,10 +230,7 @@ void faits_d_analyse::caractere_inconnu(const diagnostic& d)
         }
         m = erreur(p, p, fin, sorte_message::caractere_inconnu, debut, conseil, d.quoi);
     }
-    m.debut_enonce = d.debut_enonce;
-    enonce_en_erreur_ = d.debut_enonce;
-    fin_gachee_ = m.fin;
-    r_.ajoute(std::move(m));
+    ajoute(std::move(m), d);
 }
 
 void faits_d_analyse::erreur_de_syntaxe(const diagnostic& d)
@@ -268,9 +260,14 @@ void faits_d_analyse::erreur_de_syntaxe(const diagnostic& d)
     } else {
         conseil = "une ligne porte une seule instruction";
     }
-    message m = erreur(p, std::min(a, p), std::max(b, p + long(d.texte.size())), sorte_message::syntaxe, debut,
-                       conseil, d.quoi);
-    m.debut_enonce = d.debut_enonce;
+    ajoute(erreur(p, std::min(a, p), std::max(b, p + long(d.texte.size())), sorte_message::syntaxe, debut, conseil,
+                  d.quoi),
+           d);
+}
+
+void faits_d_analyse::ajoute(message m, const diagnostic& d)
+{
+    m.debut_enonce = std::int32_t(d.debut_enonce);
     enonce_en_erreur_ = d.debut_enonce;
     fin_gachee_ = m.fin;
     r_.ajoute(std::move(m));

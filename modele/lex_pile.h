@@ -40,7 +40,9 @@ public:
     pileFlexLexer(std::istream* entree, std::ostream* sortie, rapporteur& rapport);
 
     // The code of the next token (parse_pile.hpp), 0 at the end of the
-    // input, and for ever once the scan has stopped.
+    // input. Once the scan has stopped (arrete()), the caller asks for no
+    // further token: the scanner gives back none but the line ends left in
+    // its buffer, when its reporter asked to stop.
     int yylex() override;
 
     // Offsets in the text read, counted from 0: the last match, and the
@@ -69,9 +71,13 @@ public:
     // No offset before this one will be asked for again.
     virtual void oublie_avant(long) {}
 
-    // When set, every token, comment and unknown character is added, in
+    // When given, every token, comment and unknown character is added, in
     // order, by its offsets in the source.
-    std::vector<jeton_lu>* jetons = nullptr;
+    void garde_jetons(std::vector<jeton_lu>* jetons)
+    {
+        jetons_ = jetons;
+        ordinaire_ = !arrete_ && jetons_ == nullptr;
+    }
 
 protected:
     // The scanner gives up (its buffer, its input): reported, then the
@@ -97,8 +103,20 @@ private:
     int lit(char* buf, int max_size);
     // A character that no token takes: reported, then TOKEN_OTHER.
     int caractere_inconnu();
-    int note(int code, sorte_jeton sorte);
-    void note_commentaire();
+    // Every token goes through here: kept when asked for, and none once
+    // the scan has stopped (the rest of a token past the limit).
+    int note(int code, sorte_jeton sorte) { return ordinaire_ ? code : note_rare(code, sorte); }
+    int note_rare(int code, sorte_jeton sorte);
+    void note_commentaire()
+    {
+        if (!ordinaire_)
+            note_rare(0, sorte_jeton::commentaire);
+    }
+    void cesse()
+    {
+        arrete_ = true;
+        ordinaire_ = false;
+    }
 
     rapporteur* rapport_;
     long debut_jeton_ = 0;
@@ -106,6 +124,8 @@ private:
     long debut_ligne_ = 0;
     int reste_du_mot_ = 0;  // label characters of the word under way left to read
     bool arrete_ = false;
+    std::vector<jeton_lu>* jetons_ = nullptr;
+    bool ordinaire_ = true;  // neither stopped nor keeping the tokens
 };
 
 // The line counter of the scanner of the parse under way (class_pile_parser).

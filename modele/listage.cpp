@@ -307,7 +307,7 @@ void liste(std::ostream& os, std::string_view texte, const source_analysee& a)
         p = a_droite(p, static_cast<unsigned long>(ligne_entree[std::size_t(e.entree)]), 6);
         *p++ = ' ';
         *p++ = ' ';
-        p = a_droite(p, static_cast<unsigned long>(e.utilisations.size()), 5);
+        p = a_droite(p, static_cast<unsigned long>(e.utilisations), 5);
         *p++ = '\n';
         sortie += e.nom;
         if (e.nom.size() < 16)

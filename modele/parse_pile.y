@@ -29,6 +29,7 @@
  * back as it was when the parse ends.
  */
 %code requires {
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -39,12 +40,14 @@
 
 class pileFlexLexer;
 
-// Where a statement stands in its source: offsets in the source.
+// Where a statement stands in its source: offsets in the source (held in
+// 32 bits: a source has at most a few megabytes, and a large one has
+// hundreds of thousands of statements).
 struct pile_place {
-    long debut = 0;       // its first character (after a line end or a tab)
-    long jeton = -1;      // its first token, -1 for an empty statement
-    long operande = -1;   // its operand, -1 when it has none
-    int ligne = 1;        // the line of debut
+    std::int32_t debut = 0;       // its first character (after a line end or a tab)
+    std::int32_t jeton = -1;      // its first token, -1 for an empty statement
+    std::int32_t operande = -1;   // its operand, -1 when it has none
+    std::int32_t ligne = 1;       // the line of debut
 };
 
 // The context of one parse: the scanner it reads, the stream of its trace,
@@ -100,6 +103,9 @@ public:
     long apres_fin = -1;     // the offset just past END, once it was read
     bool fin_manquante_signalee = false;
     bool arrete = false;     // the reporter asked to stop
+    // The parser has just added a line to the program and waits for the
+    // first token of the next statement.
+    bool debut_de_ligne = false;
 
     // A problem of the scanner or the grammar: the trace so far reaches the
     // log, the statement's start is filled in, then the reporter hears of
@@ -207,12 +213,12 @@ const std::array<ligne_preparee, jeu_instructions.size()> lignes_instruction = [
 void ecrit_trace(const ligne_preparee& l)
 {
     class_pile_parser& p = *ppile_parser;
-    if (!p.explain_param)
-        return;
+    // Without a trace the buffer has room for one slot and stays empty:
+    // nothing is ever written out.
     if (p.trace_taille > class_pile_parser::taille_trace - case_trace)
         p.vide_trace();
     std::memcpy(p.trace_tampon.get() + p.trace_taille, l.texte, case_trace);
-    p.trace_taille += l.longueur;
+    p.trace_taille += l.longueur * std::size_t(p.explain_param != 0);
 }
 
 void trace(loi l)
@@ -271,8 +277,8 @@ pile_tpe_ligne* ligne_vide()
 }
 
 // The line just read joins the list; a new entry gets its place, in
-// offsets of the source.
-void ajoute(pile_lignes* lignes, pile_tpe_ligne* ligne)
+// offsets of the source. (Inline: once per line.)
+[[gnu::always_inline]] inline void ajoute(pile_lignes* lignes, pile_tpe_ligne* ligne)
 {
     class_pile_parser& p = *ppile_parser;
     const bool nouvelle = ligne != nullptr ? lignes->push_back(std::move(*ligne)) : lignes->ajoute_vide(p.ligne_vide);
@@ -281,9 +287,9 @@ void ajoute(pile_lignes* lignes, pile_tpe_ligne* ligne)
     if (p.places == nullptr || !nouvelle)
         return;
     pile_place& place = p.place_ligne;
-    place.debut = p.plexer->source(place.debut);
-    place.jeton = place.jeton < 0 ? -1 : p.plexer->source(place.jeton);
-    place.operande = place.operande < 0 ? -1 : p.plexer->source(place.operande);
+    place.debut = std::int32_t(p.plexer->source(place.debut));
+    place.jeton = place.jeton < 0 ? -1 : std::int32_t(p.plexer->source(place.jeton));
+    place.operande = place.operande < 0 ? -1 : std::int32_t(p.plexer->source(place.operande));
     // Nothing before the statement under way will be asked for again
     // (said now and then: the shortenings kept are few either way).
     if (p.places->size() % 256 == 0)
@@ -296,7 +302,7 @@ std::string* texte_lu()
 {
     class_pile_parser& p = *ppile_parser;
     p.operande.assign(p.plexer->YYText());
-    p.enonce.operande = p.plexer->debut_jeton();
+    p.enonce.operande = std::int32_t(p.plexer->debut_jeton());
     return &p.operande;
 }
 
@@ -378,6 +384,7 @@ programme
         {
             trace(LISTE_VIDE);
             ppile_parser->lignes.clear();
+            ppile_parser->debut_de_ligne = true;
             $$ = &ppile_parser->lignes;
         }
     | programme ligne
@@ -385,12 +392,14 @@ programme
             if ($2 != nullptr)
                 trace(AJOUTE_LIGNE);  // an empty line's is traced with its line
             ajoute($1, $2);
+            ppile_parser->debut_de_ligne = true;
             $$ = $1;
         }
     | programme error TOKEN_NOUVLIGNE
         {
             // The statement in error is dropped; the next one is read afresh.
             yyerrok;
+            ppile_parser->debut_de_ligne = true;
             $$ = $1;
         }
     ;
@@ -534,6 +543,9 @@ int class_pile_parser::parse_sans_trace()
 {
     explain_param = 0;
     parse_os = nullptr;
+    trace_taille = 0;
+    if (trace_tampon == nullptr)
+        trace_tampon.reset(new char[case_trace]);
     return analyse() == 0 ? 0 : 1;
 }
 
@@ -559,21 +571,54 @@ bool class_pile_parser::signale(diagnostic d)
     return !arrete;
 }
 
+namespace {
+
+// A statement ends with the token just read: the next one starts past the
+// tab or the line feed, on the line the counter now gives.
+void fin_d_enonce(class_pile_parser& p)
+{
+    p.enonce_lu = p.enonce;
+    p.enonce = pile_place{std::int32_t(p.plexer->fin_jeton()), -1, -1, p.plexer->lineno()};
+    p.code_enonce = 0;
+}
+
+// Most statements of a commented source are empty. At the start of a
+// statement a line end can only be an empty one, which the grammar would
+// shift and reduce twice, always the same way: done here instead, as its
+// actions would (the line's trace, the line, its addition to the list),
+// until a token of another statement comes.
+[[gnu::noinline]] int lignes_vides(class_pile_parser& p)
+{
+    int jeton = TOKEN_NOUVLIGNE;
+    while (jeton == TOKEN_NOUVLIGNE) {
+        if (p.places != nullptr)
+            fin_d_enonce(p);
+        trace(LIGNE_VIDE_AJOUTEE);
+        ligne_vide();
+        ajoute(&p.lignes, nullptr);
+        jeton = p.arrete ? 0 : p.plexer->yylex();
+    }
+    return jeton;
+}
+
+}  // namespace
+
 int pilelex(YYSTYPE*)
 {
     class_pile_parser& p = *ppile_parser;
-    const int jeton = p.arrete ? 0 : p.plexer->yylex();
+    int jeton = p.arrete ? 0 : p.plexer->yylex();
+    if (p.debut_de_ligne) {
+        p.debut_de_ligne = false;
+        if (jeton == TOKEN_NOUVLIGNE)
+            jeton = lignes_vides(p);
+    }
     p.dernier_jeton = jeton;
     if (p.places == nullptr)
         return jeton;  // quarn's own run: only the tools place statements
-    if (jeton == TOKEN_NOUVLIGNE) {
-        // The statement ends here; the next one starts past the tab or the
-        // line feed, on the line the counter now gives.
-        p.enonce_lu = p.enonce;
-        p.enonce = pile_place{p.plexer->fin_jeton(), -1, -1, p.plexer->lineno()};
-        p.code_enonce = 0;
-    } else if (p.enonce.jeton < 0 && jeton > 0) {
-        p.enonce.jeton = p.plexer->debut_jeton();
+    if (jeton == TOKEN_NOUVLIGNE)
+        fin_d_enonce(p);
+    else if (p.enonce.jeton < 0 && jeton > 0) {
+        p.enonce.jeton = std::int32_t(p.plexer->debut_jeton());
         p.code_enonce = jeton;
     }
     return jeton;

@@ -1,6 +1,7 @@
 #include "modele/pile.h"
 
 #include <algorithm>
+#include <charconv>
 #include <unordered_map>
 #include <utility>
 
@@ -18,12 +19,9 @@ pile_tpe_ligne::pile_tpe_ligne(int num_ligne, int tpe_ordre, int inst, const std
 
 void pile_tpe_ligne::adresse(int v)
 {
-    internal_adresse = unslong2S(static_cast<std::uint32_t>(v));
-}
-
-int pile_tpe_ligne::adresse_est_etiquette() const
-{
-    return !internal_adresse.empty() && internal_adresse.back() == ':';
+    // unslong2S's text, written in place.
+    char chiffres[12];
+    internal_adresse = std::string(chiffres, std::to_chars(chiffres, chiffres + sizeof chiffres, static_cast<std::uint32_t>(v)).ptr);
 }
 
 int pile_tpe_ligne::adresse_binaire() const
@@ -113,8 +111,9 @@ const pile_tpe_ligne& pile_lignes::const_iterator::operator*() const
 pile_lignes::const_iterator& pile_lignes::const_iterator::operator++()
 {
     if (rang_ + 1 < entree_->repetitions) {
-        compteur_ = (rang_ == 0 ? entree_->ligne.num_ligne() : compteur_)
-                    + int(lignes_->pas_[entree_->pas + std::size_t(rang_)]);
+        const std::int32_t mode = entree_->pas;
+        const int pas = mode == plus_un ? 1 : mode == egaux ? 0 : int(lignes_->pas_[std::size_t(mode) + std::size_t(rang_)]);
+        compteur_ = (rang_ == 0 ? entree_->ligne.num_ligne() : compteur_) + pas;
         ++rang_;
     } else {
         ++entree_;
@@ -131,8 +130,18 @@ bool pile_lignes::prolonge(const pile_tpe_ligne& ligne)
         return true;
     }
     ++taille_;
-    suite_ouverte_ = false;
+    suite_ = nullptr;
     return false;
+}
+
+void pile_lignes::melange(entree& suite, int pas)
+{
+    if (suite.pas < 0) {
+        const bool uniforme = suite.pas == plus_un;
+        suite.pas = std::int32_t(pas_.size());
+        pas_.insert(pas_.end(), std::size_t(suite.repetitions - 1), uniforme);
+    }
+    pas_.push_back(pas == 1);
 }
 
 bool pile_lignes::push_back(const pile_tpe_ligne& ligne)
@@ -229,9 +238,7 @@ void pile_tpen_fichier::replace(rapporteur& rapport)
             l.adresse(static_cast<int>(valeur_encodee(l, entree, r)));
         ++entree;
     }
-    pc = 0;
-    for (const pile_lignes::entree& e : internal_sequence.entrees())
-        pc = static_cast<int>(compteur_apres(e.ligne, std::uint32_t(pc)));
+    pc = static_cast<int>(r.fin);
 }
 
 long instruction_de_trop(const pile_lignes& lignes)
@@ -282,37 +289,13 @@ int code_instruction(int inst, std::uint32_t v, unsigned char octets[3])
     return 1;
 }
 
-std::string fichier_machine_de(const pile_lignes& lignes, const std::function<std::uint32_t(long, const pile_tpe_ligne&)>& valeur,
-                               std::uint32_t* base)
+void entete_machine(std::string& image, std::uint32_t base)
 {
-    std::string image(4, '\0');
-    std::uint32_t pc = 0;
-    bool premier = true;
-    long entree = 0;
-    for (const pile_lignes::entree& e : lignes.entrees()) {
-        const pile_tpe_ligne& l = e.ligne;
-        if (l.tpe_ordre() == LIGNE_INSTRUCTION) {
-            if (premier) {
-                premier = false;
-                *base = pc;
-            }
-            unsigned char octets[3];
-            const int n = code_instruction(l.inst(), valeur(entree, l), octets);
-            image.append(reinterpret_cast<const char*>(octets), std::size_t(n));
-        }
-        pc = compteur_apres(l, pc);
-        ++entree;
-    }
-    // A program without instructions still gets a header: its base address
-    // is the counter where the program ends.
-    if (premier)
-        *base = pc;
     const std::size_t longueur = image.size();
     image[0] = static_cast<char>((longueur >> 8) & 0xFF);
     image[1] = static_cast<char>(longueur & 0xFF);
-    image[2] = static_cast<char>((*base >> 8) & 0xFF);
-    image[3] = static_cast<char>(*base & 0xFF);
-    return image;
+    image[2] = static_cast<char>((base >> 8) & 0xFF);
+    image[3] = static_cast<char>(base & 0xFF);
 }
 
 std::string pile_tpen_fichier::image_machine(int* base)

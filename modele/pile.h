@@ -14,10 +14,10 @@
 #include <cstdint>
 #include <cstddef>
 #include <deque>
-#include <functional>
 #include <iterator>
 #include <limits>
 #include <list>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -123,7 +123,7 @@ public:
     void adresse(int v);
 
     // 1 when the operand is a label reference (its last character is ":").
-    int adresse_est_etiquette() const;
+    int adresse_est_etiquette() const { return !internal_adresse.empty() && internal_adresse.back() == ':'; }
     // The number value of the operand; an empty operand counts as 0.
     int adresse_binaire() const;
 
@@ -144,18 +144,48 @@ bool operator!=(const pile_tpe_ligne& a, const pile_tpe_ligne& b);
 // them. Most lines of a commented source are empty or comment-only and
 // carry nothing but their counter: consecutive ones are held as a single
 // run, whose counters go up by one (a line feed) or stay (a tab) from one
-// record to the next, one bit each. Every other record is held whole, in a
-// deque (a list node per record would add two pointers and an allocation
-// to each). Going through the lines gives every record in order, the runs
-// spread out again.
+// record to the next: by the same step all along, or, once they mix, one
+// bit each. Every other record is held whole, in a deque (a list node per
+// record would add two pointers and an allocation to each). Going through
+// the lines gives every record in order, the runs spread out again.
 class pile_lignes {
 public:
+    // How a run's counters go from one record to the next: all up by one,
+    // all the same, or, from a rank of pas_ on, one bit per step.
+    static constexpr std::int32_t plus_un = -1;
+    static constexpr std::int32_t egaux = -2;
+
     // A record, or the first of a run of `repetitions` empty records.
     struct entree {
         pile_tpe_ligne ligne;
         int repetitions;
-        std::size_t pas = 0;  // a run's steps from its second record on, in pas_
+        std::int32_t pas = plus_un;
     };
+
+    pile_lignes() = default;
+    pile_lignes(const pile_lignes& autre)
+        : entrees_(autre.entrees_), pas_(autre.pas_), taille_(autre.taille_), suite_(autre.suite_),
+          dernier_(autre.dernier_)
+    {
+        raccroche();
+    }
+    pile_lignes(pile_lignes&& autre) noexcept
+        : entrees_(std::move(autre.entrees_)), pas_(std::move(autre.pas_)), taille_(autre.taille_),
+          suite_(autre.suite_), dernier_(autre.dernier_)
+    {
+        raccroche();
+        autre.clear();
+    }
+    pile_lignes& operator=(pile_lignes autre) noexcept
+    {
+        entrees_.swap(autre.entrees_);
+        pas_.swap(autre.pas_);
+        taille_ = autre.taille_;
+        suite_ = autre.suite_;
+        dernier_ = autre.dernier_;
+        raccroche();
+        return *this;
+    }
 
     class const_iterator {
     public:
@@ -200,14 +230,20 @@ public:
     bool ajoute_vide(int num_ligne)
     {
         ++taille_;
-        if (suite_ouverte_ && (num_ligne == dernier_ || num_ligne - dernier_ == 1)) {
-            ++entrees_.back().repetitions;
-            pas_.push_back(num_ligne != dernier_);
+        const int pas = num_ligne - dernier_;
+        if (suite_ != nullptr && (pas == 0 || pas == 1)) {
+            entree& suite = *suite_;
+            const std::int32_t uniforme = pas == 1 ? plus_un : egaux;
+            if (suite.repetitions == 1)
+                suite.pas = uniforme;
+            else if (suite.pas != uniforme)
+                melange(suite, pas);
+            ++suite.repetitions;
             dernier_ = num_ligne;
             return false;
         }
-        entrees_.push_back({pile_tpe_ligne(num_ligne, LIGNE_COMMENTAIRE, 2, std::string()), 1, pas_.size()});
-        suite_ouverte_ = true;
+        entrees_.push_back({pile_tpe_ligne(num_ligne, LIGNE_COMMENTAIRE, 2, std::string()), 1});
+        suite_ = &entrees_.back();  // a deque's elements stay in place
         dernier_ = num_ligne;
         return true;
     }
@@ -216,7 +252,7 @@ public:
         entrees_.clear();
         pas_.clear();
         taille_ = 0;
-        suite_ouverte_ = false;
+        suite_ = nullptr;
     }
     std::size_t size() const { return taille_; }
     bool empty() const { return taille_ == 0; }
@@ -233,12 +269,16 @@ public:
 private:
     // True when ligne extends the run at the end.
     bool prolonge(const pile_tpe_ligne& ligne);
+    // A step of a run whose steps mix: its steps so far become bits first.
+    void melange(entree& suite, int pas);
+    // After a copy or a move, the run at the end is the copy's own.
+    void raccroche() { suite_ = suite_ != nullptr ? &entrees_.back() : nullptr; }
 
     std::deque<entree> entrees_;
-    std::vector<bool> pas_;  // the runs' steps: 1 when the counter goes up
+    std::vector<bool> pas_;  // the steps of the runs that mix: 1 when the counter goes up
     std::size_t taille_ = 0;
-    bool suite_ouverte_ = false;  // the last entry is a run that may grow
-    int dernier_ = 0;             // the counter of its last record
+    entree* suite_ = nullptr;  // the run at the end, which may grow
+    int dernier_ = 0;          // the counter of its last record
 };
 
 bool operator==(const pile_lignes& a, const pile_lignes& b);
@@ -288,6 +328,20 @@ private:
 
 bool operator!=(const pile_tpen_fichier& a, const pile_tpen_fichier& b);
 
+// The location counter after l, at c before it: an instruction moves it on
+// by its size, ORG sets it to its operand read as a number (a label
+// operand is not looked up: its text is read as a number too). Addresses
+// wrap around modulo 2^32 like every value of the program model.
+inline std::uint32_t compteur_apres(const pile_tpe_ligne& l, std::uint32_t c)
+{
+    if (l.tpe_ordre() == LIGNE_INSTRUCTION)
+        return c + std::uint32_t(internal_taille_inst[std::size_t(l.inst())]);
+    if (l.tpe_ordre() == LIGNE_DIRECTIVE && l.inst() == DIRECTIVE_ORG)
+        return std::uint32_t(l.adresse_binaire());
+    return c;
+}
+
+
 // The number value of an operand text as quarn reads it ("$" hexadecimal,
 // "%" binary, decimal with an optional "-"; any character counts by its
 // code, 32 bits, wrapping around); the empty text gives 0.
@@ -309,14 +363,16 @@ nombre_lu lit_nombre(std::string_view texte);
 // Returns how many bytes were written to octets (1 to 3).
 int code_instruction(int inst, std::uint32_t v, unsigned char octets[3]);
 
+// Puts the 4-byte header in front of a machine file: its length, then the
+// base address, big-endian; image holds 4 bytes for it, then the code.
+void entete_machine(std::string& image, std::uint32_t base);
+
 // The machine file of lignes, each instruction's operand value given by
-// valeur (its entry and its record): the 4-byte header (the length, then
-// the base address, big-endian), then the instructions' bytes packed in
-// order. base receives the location counter at the first instruction, or
-// where the program ends when it has none. The program must fit.
-std::string fichier_machine_de(const pile_lignes& lignes,
-                               const std::function<std::uint32_t(long, const pile_tpe_ligne&)>& valeur,
-                               std::uint32_t* base);
+// valeur(entry, record): the header, then the instructions' bytes packed
+// in order. base receives the location counter at the first instruction,
+// or where the program ends when it has none. The program must fit.
+template <class Valeur>
+std::string fichier_machine_de(const pile_lignes& lignes, Valeur valeur, std::uint32_t* base);
 
 // The entry of the first instruction that takes the machine file past
 // 65535 bytes, or -1 when the program fits.
@@ -326,5 +382,36 @@ long instruction_de_trop(const pile_lignes& lignes);
 // the same position; -1 when none is.
 int correspondance_etiquette(const std::string& adr_chaine, std::list<std::string> lc,
                              std::list<int> lv);
+
+template <class Valeur>
+std::string fichier_machine_de(const pile_lignes& lignes, Valeur valeur, std::uint32_t* base)
+{
+    // Written into a buffer of the largest size, left as it comes: only the
+    // bytes of the file are touched, then copied once.
+    const std::unique_ptr<unsigned char[]> tampon(new unsigned char[longueur_fichier_max + 3]);
+    std::size_t longueur = 4;
+    std::uint32_t pc = 0;
+    bool premier = true;
+    long entree = 0;
+    for (const pile_lignes::entree& e : lignes.entrees()) {
+        const pile_tpe_ligne& l = e.ligne;
+        if (l.tpe_ordre() == LIGNE_INSTRUCTION) {
+            if (premier) {
+                premier = false;
+                *base = pc;
+            }
+            longueur += std::size_t(code_instruction(l.inst(), valeur(entree, l), tampon.get() + longueur));
+        }
+        pc = compteur_apres(l, pc);
+        ++entree;
+    }
+    // A program without instructions still gets a header: its base address
+    // is the counter where the program ends.
+    if (premier)
+        *base = pc;
+    std::string image(reinterpret_cast<const char*>(tampon.get()), longueur);
+    entete_machine(image, *base);
+    return image;
+}
 
 #endif

@@ -25,12 +25,7 @@ resolution resout(const pile_lignes& lignes, rapporteur& rapport)
     const std::deque<pile_lignes::entree>& entrees = lignes.entrees();
     r.adresses.reserve(entrees.size());
     r.etiquette_de.assign(entrees.size(), -1);
-    std::size_t definitions = 0;
-    for (const pile_lignes::entree& e : entrees)
-        definitions += e.ligne.tpe_ordre() == LIGNE_ETIQUETTE;
-    r.etiquettes.reserve(definitions);  // the index points into the names
-    std::vector<long> rangs;            // the record of each label's first definition
-    rangs.reserve(definitions);
+    std::vector<long> rangs;  // the record of each label's first definition
 
     // Pass 1: the counter at every entry, every label at its first
     // definition, every label defined again.
@@ -44,11 +39,10 @@ resolution resout(const pile_lignes& lignes, rapporteur& rapport)
         if (l.tpe_ordre() == LIGNE_DIRECTIVE && l.inst() != DIRECTIVE_ORG && encore) {
             encore = signale_directive(l, rapport);
         } else if (l.tpe_ordre() == LIGNE_ETIQUETTE) {
-            const auto premiere = r.index.find(l.adresse());
-            if (premiere == r.index.end()) {
+            const auto [premiere, nouvelle] = r.index.try_emplace(l.adresse(), r.etiquettes.size());
+            if (nouvelle) {
                 r.etiquette_de[std::size_t(entree)] = std::int32_t(r.etiquettes.size());
-                r.etiquettes.push_back({l.adresse(), pc, entree, {}});
-                r.index.emplace(r.etiquettes.back().nom, r.etiquettes.size() - 1);
+                r.etiquettes.push_back({l.adresse(), pc, entree});
                 rangs.push_back(rang);
             } else if (encore) {
                 diagnostic d(probleme::etiquette_double);
@@ -76,7 +70,7 @@ resolution resout(const pile_lignes& lignes, rapporteur& rapport)
             const auto trouvee = r.index.find(l.adresse());
             if (trouvee != r.index.end()) {
                 r.etiquette_de[std::size_t(entree)] = std::int32_t(trouvee->second);
-                r.etiquettes[trouvee->second].utilisations.push_back(entree);
+                ++r.etiquettes[trouvee->second].utilisations;
             } else if (encore) {
                 diagnostic d(probleme::etiquette_introuvable);
                 d.ligne = l.num_ligne() - 1;
@@ -88,18 +82,16 @@ resolution resout(const pile_lignes& lignes, rapporteur& rapport)
         ++entree;
         rang += e.repetitions;
     }
+    r.fin = pc;
     r.interrompue = !encore;
-    r.trop_long = instruction_de_trop(lignes);
     return r;
 }
 
-std::uint32_t valeur_encodee(const pile_tpe_ligne& l, long e, const resolution& r)
+std::vector<long> utilisations_de(const resolution& r, const pile_lignes& lignes, std::size_t rang)
 {
-    if (!l.adresse_est_etiquette())
-        return static_cast<std::uint32_t>(l.adresse_binaire());
-    const std::int32_t rang = r.etiquette_de[std::size_t(e)];
-    if (rang < 0)
-        return 0;
-    return valeur_etiquette(jeu_instructions[std::size_t(l.inst())], r.etiquettes[std::size_t(rang)].adresse,
-                            r.adresses[std::size_t(e)]);
+    std::vector<long> entrees;
+    for (std::size_t e = 0; e < r.etiquette_de.size(); ++e)
+        if (r.etiquette_de[e] == std::int32_t(rang) && lignes.entrees()[e].ligne.tpe_ordre() == LIGNE_INSTRUCTION)
+            entrees.push_back(long(e));
+    return entrees;
 }

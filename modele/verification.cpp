@@ -26,26 +26,47 @@ bool redaction::ajoute(message m, long cle)
 
 void redaction::range()
 {
+    // The messages are put into source order where they stand, cycle by
+    // cycle of the permutation (a second vector of them would be as large
+    // again), then those past the limit of errors go.
     std::vector<std::size_t> ordre(cles_.size());  // the message that goes to each place
     for (std::size_t i = 0; i < ordre.size(); ++i)
         ordre[i] = i;
     std::stable_sort(ordre.begin(), ordre.end(), [this](std::size_t x, std::size_t y) { return cles_[x] < cles_[y]; });
-    std::vector<message> triees;
-    triees.reserve(ordre.size());
+    std::vector<message>& m = a.messages;
+    for (std::size_t debut = 0; debut < ordre.size(); ++debut) {
+        if (ordre[debut] == debut)
+            continue;
+        message tenu = std::move(m[debut]);
+        const long cle_tenue = cles_[debut];
+        std::size_t ici = debut;
+        while (ordre[ici] != debut) {
+            const std::size_t de = ordre[ici];
+            m[ici] = std::move(m[de]);
+            cles_[ici] = cles_[de];
+            ordre[ici] = ici;
+            ici = de;
+        }
+        m[ici] = std::move(tenu);
+        cles_[ici] = cle_tenue;
+        ordre[ici] = ici;
+    }
     long gardees = 0;
     long omise = -1;  // the key of the last error left out, whose notes go too
-    for (const std::size_t i : ordre) {
-        message& m = a.messages[i];
-        if (m.niveau == gravite::erreur && limite_ > 0 && gardees >= limite_) {
+    std::size_t garde = 0;
+    for (std::size_t i = 0; i < m.size(); ++i) {
+        if (m[i].niveau == gravite::erreur && limite_ > 0 && gardees >= limite_) {
             omise = cles_[i];
             continue;
         }
-        if (m.niveau == gravite::note && cles_[i] == omise && cles_[i] != m.position)
+        if (m[i].niveau == gravite::note && cles_[i] == omise && cles_[i] != m[i].position)
             continue;
-        gardees += m.niveau == gravite::erreur;
-        triees.push_back(std::move(m));
+        gardees += m[i].niveau == gravite::erreur;
+        if (garde != i)
+            m[garde] = std::move(m[i]);
+        ++garde;
     }
-    a.messages = std::move(triees);
+    m.erase(m.begin() + long(garde), m.end());
     a.erreurs_omises = a.erreurs - int(gardees);
     cles_.clear();
 }
@@ -94,11 +115,12 @@ private:
     // Where the record of that rank stands.
     const pile_place& place_enonce(long enonce);
 
-    bool ajoute(gravite niveau, sorte_message sorte, long position, long debut, long fin, std::string texte,
-                std::optional<probleme> origine = std::nullopt, long cle = -1, std::string conseil = {});
+    bool ajoute(gravite niveau, sorte_message sorte, long position, long debut, long fin, std::string_view texte,
+                std::optional<probleme> origine = std::nullopt, long cle = -1, std::string_view conseil = {},
+                std::string_view liaison = " : ");
     // A message about the operand or token at position: the underline covers
     // its word.
-    void ajoute_mot(gravite niveau, sorte_message sorte, long position, std::string texte);
+    void ajoute_mot(gravite niveau, sorte_message sorte, long position, std::string_view texte);
 
     void operandes();
     void operande_instruction(long entree, const pile_tpe_ligne& l);
@@ -132,21 +154,22 @@ const pile_place& verificateur::place_enonce(long enonce)
     return place(long(apres - premiers_enonces_.begin()) - 1);
 }
 
-bool verificateur::ajoute(gravite niveau, sorte_message sorte, long position, long debut, long fin, std::string texte,
-                          std::optional<probleme> origine, long cle, std::string conseil)
+bool verificateur::ajoute(gravite niveau, sorte_message sorte, long position, long debut, long fin,
+                          std::string_view texte, std::optional<probleme> origine, long cle, std::string_view conseil,
+                          std::string_view liaison)
 {
-    message m{niveau, sorte, position, debut, std::max(fin, debut + 1), std::move(texte), std::move(conseil)};
+    message m(niveau, sorte, position, debut, std::max(fin, debut + 1), texte, conseil, liaison);
     m.origine = origine;
     return r_.ajoute(std::move(m), cle);
 }
 
-void verificateur::ajoute_mot(gravite niveau, sorte_message sorte, long position, std::string texte)
+void verificateur::ajoute_mot(gravite niveau, sorte_message sorte, long position, std::string_view texte)
 {
     long fin = position;
     while (fin < long(texte_.size()) && texte_[std::size_t(fin)] != ' ' && texte_[std::size_t(fin)] != '\t'
            && texte_[std::size_t(fin)] != '\n' && texte_[std::size_t(fin)] != '/')
         ++fin;
-    ajoute(niveau, sorte, position, position, fin, std::move(texte));
+    ajoute(niveau, sorte, position, position, fin, texte);
 }
 
 // The order in which the messages are made decides between messages at
@@ -312,10 +335,11 @@ void verificateur::depassements()
 
 void verificateur::faits_du_programme()
 {
-    if (a_.resolue.trop_long >= 0) {
+    const long de_trop = instruction_de_trop(lignes_);
+    if (de_trop >= 0) {
         diagnostic d(probleme::programme_trop_long);
         d.enonce = 0;
-        for (long e = 0; e < a_.resolue.trop_long; ++e)
+        for (long e = 0; e < de_trop; ++e)
             d.enonce += lignes_.entrees()[std::size_t(e)].repetitions;
         faits_resolution_.push_back(d);
     }
@@ -344,16 +368,15 @@ void verificateur::faits_du_programme()
                 break;  // its definition stands in a statement already reported
             if (par_minuscules.empty())
                 for (std::size_t i = a_.resolue.etiquettes.size(); i-- > 0;)
-                    par_minuscules[en_minuscules(a_.resolue.etiquettes[i].nom)] = i;
+                    par_minuscules[en_minuscules(std::string(a_.resolue.etiquettes[i].nom))] = i;
             std::string conseil;
             const auto voisine = par_minuscules.find(en_minuscules(d.texte));
             if (voisine != par_minuscules.end())
-                conseil = "\"" + a_.resolue.etiquettes[voisine->second].nom + "\" existe : les capitales comptent";
+                conseil = texte_de({"\"", a_.resolue.etiquettes[voisine->second].nom, "\" existe : les capitales comptent"});
             if (!ajoute(gravite::erreur, sorte_message::etiquette_introuvable, p.operande, p.operande,
                         p.operande + long(d.texte.size()), "etiquette \"" + d.texte + "\" introuvable", d.quoi, -1,
-                        std::move(conseil)))
+                        conseil, " ; "))
                 break;
-            a_.messages.back().liaison = " ; ";
             a_.messages.back().debut_enonce = p.debut;
             break;
         }
@@ -373,7 +396,7 @@ void verificateur::faits_du_programme()
 void verificateur::etiquettes_inutiles()
 {
     for (const etiquette_definie& e : a_.resolue.etiquettes)
-        if (e.utilisations.empty()) {
+        if (e.utilisations == 0) {
             const pile_place& p = place(e.entree);
             ajoute(gravite::avertissement, sorte_message::etiquette_inutile, p.jeton, p.jeton,
                    p.jeton + long(e.nom.size()), texte_de({"etiquette \"", e.nom, "\" definie mais jamais utilisee"}));

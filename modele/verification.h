@@ -67,6 +67,8 @@ public:
 private:
     void caractere_inconnu(const diagnostic& d);
     void erreur_de_syntaxe(const diagnostic& d);
+    // The error of the statement of d: the text it spoils is now known.
+    void ajoute(message m, const diagnostic& d);
 
     redaction& r_;
     // The statement of the last error and the end of the text it spoils.

@@ -14,7 +14,6 @@
 #include "modele/lex_pile.h"
 #include "modele/lecture_par_blocs.h"
 #include "modele/listage.h"
-#include "modele/analyse.h"
 
 namespace {
 
@@ -143,7 +142,7 @@ std::string accord_avec_quarn(std::string_view texte, const source_analysee& v)
     for (const message& m : v.messages)
         if (m.niveau == gravite::erreur)
             ecart += std::string("\n  ") + (m.origine ? nom(*m.origine) : "?") + " at "
-                     + std::to_string(m.debut_enonce) + ": " + m.texte;
+                     + std::to_string(m.debut_enonce) + ": " + m.complet();
     return ecart;
 }
 
@@ -168,7 +167,7 @@ std::string messages_ecrits(std::string_view texte, const source_analysee& v, bo
         debuts_lignes.push_back(i + 1);
     for (const message& m : v.messages) {
         if (m.position < 0 || std::size_t(m.position) > texte.size())
-            return "a message out of the text: " + m.texte;
+            return "a message out of the text: " + m.complet();
         const auto apres = std::upper_bound(debuts_lignes.begin(), debuts_lignes.end(), std::size_t(m.position));
         const long numero = long(apres - debuts_lignes.begin());
         const std::size_t debut_ligne = apres[-1];
@@ -261,6 +260,38 @@ std::string desassemblage_sur(const std::string& octets)
         if (d.erreur.rfind(debut, 0) == 0)
             return "";
     return "an unknown refusal: " + d.erreur;
+}
+
+std::string empreinte(std::string_view texte)
+{
+    std::ostringstream e;
+    options_analyse options;
+    options.jetons = true;
+    const source_analysee a = analyse(texte, options);
+    ecrit_messages(e, "f.qn", texte, a, false);
+    e << resume("f.qn", a.erreurs, a.avertissements) << "\n";
+    for (const jeton_lu& j : a.jetons)
+        e << int(j.sorte) << ':' << j.debut << '-' << j.fin << ' ';
+    e << "\n";
+    for (std::size_t i = 0; i < a.resolue.adresses.size(); ++i)
+        e << a.resolue.adresses[i] << '/' << a.resolue.etiquette_de[i] << '/' << int(a.codes[i].taille) << ' ';
+    e << "\n";
+    for (const etiquette_definie& l : a.resolue.etiquettes)
+        e << l.nom << l.adresse << '@' << l.entree << 'x' << l.utilisations << ' ';
+    e << "\n";
+    if (a.erreurs == 0)
+        liste(e, texte, a);
+    std::ostringstream trace;
+    const assemblage q = assemble_texte(texte, &trace);
+    e << trace.str();
+    if (q.probleme) {
+        e << message_quarn(*q.probleme) << '\n';
+    } else {
+        for (const char c : q.machine)
+            e << int(static_cast<unsigned char>(c)) << ' ';
+        e << '\n' << desassemble(q.machine).source;
+    }
+    return e.str();
 }
 
 std::string deplie(std::string_view entree)

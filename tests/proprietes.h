@@ -50,6 +50,13 @@ std::string listage_et_relecture(std::string_view texte);
 // messages, or gives a source that assembles back into them.
 std::string desassemblage_sur(const std::string& octets);
 
+// Everything the library answers about texte, as one text: the analysis
+// (its messages as quarn-verifie writes them, its tokens, its labels and
+// addresses, the listing when there is no error), quarn's assembly (its
+// trace, and its message or its machine file) and the disassembly of that
+// machine file. Two runs that give the same text gave the same answers.
+std::string empreinte(std::string_view texte);
+
 // The fuzzer's input as a source, where the first bytes 0x01 0xFF 0x01
 // 0xFF followed by a character c and a byte n stand for c repeated
 // 16370 + n % 32 times: a run past the scanner's 16383-character limit, or

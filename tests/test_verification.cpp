@@ -2,10 +2,14 @@
 // the verifier finds an error, on one of the verifier's errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "modele/analyse.h"
 #include "modele/desassemblage.h"
@@ -158,3 +162,61 @@ TEST(Regressions, EntreesDesCiblesDuFuzzer)
     }
     EXPECT_GT(entrees, 0);
 }
+
+namespace {
+
+// What a process of its own answers about texte: forked before the test
+// has analysed anything, so that nothing left by an earlier analysis can
+// reach it.
+std::string dans_un_processus_neuf(const std::string& texte)
+{
+    int tuyau[2];
+    if (pipe(tuyau) != 0)
+        return "(no pipe)";
+    const pid_t fils = fork();
+    if (fils == 0) {
+        close(tuyau[0]);
+        const std::string e = empreinte(texte);
+        for (std::size_t ecrits = 0; ecrits < e.size();) {
+            const ssize_t n = write(tuyau[1], e.data() + ecrits, e.size() - ecrits);
+            if (n <= 0)
+                _exit(1);
+            ecrits += std::size_t(n);
+        }
+        _exit(0);
+    }
+    close(tuyau[1]);
+    std::string lu;
+    char bloc[1 << 14];
+    for (ssize_t n; (n = read(tuyau[0], bloc, sizeof bloc)) > 0;)
+        lu.append(bloc, std::size_t(n));
+    close(tuyau[0]);
+    int statut = 0;
+    waitpid(fils, &statut, 0);
+    return WIFEXITED(statut) && WEXITSTATUS(statut) == 0 ? lu : "(the process failed)";
+}
+
+// Any number of analyses, assemblies, listings and disassemblies in one
+// process, in any order, each answer exactly that of a fresh process.
+TEST(Coeur, AnalysesRepeteesCommeDansUnProcessusNeuf)
+{
+    std::mt19937 alea(21);
+    std::vector<std::string> textes = sources_du_projet();
+    const std::size_t graines = textes.size();
+    for (int i = 0; i < 1000; ++i) {
+        textes.push_back(source_engendree(alea));
+        textes.push_back(source_mutee(textes[std::size_t(i) % graines], alea));
+    }
+    std::vector<std::string> attendues;
+    for (const std::string& texte : textes)
+        attendues.push_back(dans_un_processus_neuf(texte));
+
+    std::vector<std::size_t> ordre;
+    for (std::size_t i = 0; i < textes.size(); ++i)
+        ordre.insert(ordre.end(), {i, i});  // each twice
+    std::shuffle(ordre.begin(), ordre.end(), alea);
+    for (const std::size_t i : ordre)
+        ASSERT_EQ(empreinte(textes[i]), attendues[i]) << textes[i];
+}
+
+}  // namespace

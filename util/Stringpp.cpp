@@ -1,6 +1,7 @@
 #include "util/Stringpp.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 std::int32_t Stol(std::string s)
@@ -37,12 +38,7 @@ std::uint32_t Stoubin(const std::string& s)
 std::string unslong2S(unsigned long v)
 {
     char chiffres[24];
-    char* debut = chiffres + sizeof chiffres;
-    do {
-        *--debut = char('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    return std::string(debut, chiffres + sizeof chiffres);
+    return std::string(chiffres, std::to_chars(chiffres, chiffres + sizeof chiffres, v).ptr);
 }
 
 std::string my_before(std::string s, int n)
