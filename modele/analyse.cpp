@@ -94,7 +94,6 @@ source_analysee analyse(std::string_view texte, const options_analyse& options)
         d.debut_enonce = lexer.source(parser.enonce.debut);
         faits.signale(d);
     }
-    r.fin_de_l_analyse();
 
     if (a.interrompue) {  // the rest is unchecked, but everything still has its place
         silencieux rien;

@@ -43,6 +43,14 @@ std::size_t compte_octets_portable(const char* debut, const char* fin, char a, c
     return n;
 }
 
+const char* prochaine_ligne_blanche_portable(const char* debut, const char* fin)
+{
+    for (; fin - debut >= 2; ++debut)
+        if (debut[0] == '\n' && (debut[1] == ' ' || debut[1] == '/' || debut[1] == '\n'))
+            return debut + 1;
+    return fin;
+}
+
 std::uint64_t fins_d_enonces_64_portable(const char* p)
 {
     std::uint64_t masque = 0;
@@ -73,6 +81,23 @@ std::size_t compte_octets(const char* debut, const char* fin, char a, char b)
     return n + compte_octets_portable(debut, fin, a, b);
 }
 
+const char* prochaine_ligne_blanche(const char* debut, const char* fin)
+{
+    const __m128i saut = _mm_set1_epi8('\n');
+    const __m128i espace = _mm_set1_epi8(' ');
+    const __m128i barre = _mm_set1_epi8('/');
+    // Each byte beside the one after it: 17 bytes must be there.
+    for (; fin - debut >= 17; debut += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(debut));
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(debut + 1));
+        const __m128i suivant = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(w, espace), _mm_cmpeq_epi8(w, barre)),
+                                             _mm_cmpeq_epi8(w, saut));
+        if (const int masque = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(v, saut), suivant)))
+            return debut + __builtin_ctz(unsigned(masque)) + 1;
+    }
+    return prochaine_ligne_blanche_portable(debut, fin);
+}
+
 std::uint64_t fins_d_enonces_64(const char* p)
 {
     const __m128i tabulation = _mm_set1_epi8('\t');
@@ -87,6 +112,11 @@ std::uint64_t fins_d_enonces_64(const char* p)
 }
 
 #else
+
+const char* prochaine_ligne_blanche(const char* debut, const char* fin)
+{
+    return prochaine_ligne_blanche_portable(debut, fin);
+}
 
 std::size_t compte_octets(const char* debut, const char* fin, char a, char b)
 {

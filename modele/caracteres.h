@@ -78,6 +78,12 @@ inline const char* fin_des_caracteres_de_commentaire(const char* debut, const ch
 std::size_t compte_octets(const char* debut, const char* fin, char a, char b);
 std::size_t compte_octets_portable(const char* debut, const char* fin, char a, char b);
 
+// The first line of [debut, fin) that may hold nothing but spaces and
+// comments: the character after a line feed, when it is a space, a "/" or
+// another line feed; fin when there is none.
+const char* prochaine_ligne_blanche(const char* debut, const char* fin);
+const char* prochaine_ligne_blanche_portable(const char* debut, const char* fin);
+
 // The tabs and line feeds among the 64 bytes from p, one bit per byte
 // (bit k for p[k]).
 std::uint64_t fins_d_enonces_64(const char* p);

@@ -221,7 +221,22 @@ void ecrit_messages(std::ostream& os, const std::string& chemin, std::string_vie
     os.write(sortie.data(), std::streamsize(sortie.size()));
 }
 
-std::string resume(const std::string& chemin, int erreurs, int avertissements)
+std::string note_erreurs_omises(const std::string& chemin, const source_analysee& a, long limite, bool couleur)
 {
-    return chemin + " : " + pluriel(erreurs, "erreur") + ", " + pluriel(avertissements, "avertissement");
+    if (a.erreurs_omises == 0)
+        return "";
+    auto teinte = [couleur](const char* c) { return couleur ? c : ""; };
+    return std::string(teinte(gras)) + chemin + ":" + teinte(normal) + " " + teinte(cyan) + "note:" + teinte(normal)
+           + " " + std::to_string(a.erreurs_omises) + (a.erreurs_omises > 1 ? " autres erreurs" : " autre erreur")
+           + " au-dela des " + std::to_string(limite)
+           + " premieres ne sont pas montrees (--limite-erreurs=N pour en voir N, 0 pour toutes)\n";
+}
+
+std::string resume(const std::string& chemin, int erreurs, int avertissements, bool strict)
+{
+    std::string texte = chemin + " : " + pluriel(erreurs, "erreur") + ", " + pluriel(avertissements, "avertissement");
+    if (strict && avertissements > 0)
+        texte += avertissements > 1 ? " (--strict : ils comptent comme des erreurs)"
+                                    : " (--strict : il compte comme une erreur)";
+    return texte;
 }

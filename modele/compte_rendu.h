@@ -61,7 +61,12 @@ inline void ecrit_messages(std::ostream& os, const std::string& chemin, std::str
     ecrit_messages(os, chemin, texte, a.messages, couleur, &a.places);
 }
 
-// "prog.qn : 2 erreurs, 3 avertissements"
-std::string resume(const std::string& chemin, int erreurs, int avertissements);
+// When errors past the limit were left out: the note that says how many,
+// "prog.qn: note: 150 autres erreurs ..." and a line end; "" otherwise.
+std::string note_erreurs_omises(const std::string& chemin, const source_analysee& a, long limite, bool couleur);
+
+// "prog.qn : 2 erreurs, 3 avertissements"; with strict, when there are
+// warnings, that they count as errors.
+std::string resume(const std::string& chemin, int erreurs, int avertissements, bool strict = false);
 
 #endif

@@ -14,15 +14,30 @@ constexpr long limite_jeton = 16383;
 
 }  // namespace
 
-// Prepares the read characters up to fin in place: each comment that the
-// scanner would skip whole becomes "/**/". Shortening only moves text
+namespace {
+
+// The end of the comment that opens at ouverture, when it is certain: its
+// characters all comment characters up to its last closing before the
+// first one it may not hold, within the scanner's limit; null otherwise.
+[[gnu::always_inline]] inline const char* fin_de_commentaire_certaine(const char* ouverture, const char* bout)
+{
+    const char* fin_course = fin_des_caracteres_de_commentaire(ouverture + 2, bout);
+    if (fin_course - ouverture >= limite_jeton)
+        return nullptr;
+    for (const char* k = fin_course; k >= ouverture + 4; --k)
+        if (k[-2] == '*' && k[-1] == '/')
+            return k;
+    return nullptr;
+}
+
+}  // namespace
+
+// Copies [lu, fin) of the buffer down to ecrit, each comment that the
+// scanner would skip whole becoming "/**/". Shortening only moves text
 // down, behind the reading point.
-void pile_lexer_fichier::prepare_lignes(std::size_t fin)
+char* pile_lexer_fichier::prepare_morceau(const char* lu, const char* bout, char* ecrit)
 {
     char* const tampon = tampon_.get();
-    char* ecrit = tampon + pret_;
-    const char* lu = tampon + pret_;
-    const char* const bout = tampon + fin;
     auto recopie = [&ecrit](const char* debut, const char* fin_copie) {
         if (ecrit == debut) {
             ecrit += fin_copie - debut;
@@ -57,14 +72,7 @@ void pile_lexer_fichier::prepare_lignes(std::size_t fin)
         recopie(lu, ouverture);
         // The run of comment characters from the opening, and the last
         // closing in it: the comment the scanner's longest match takes.
-        const char* fin_course = fin_des_caracteres_de_commentaire(ouverture + 2, bout);
-        const char* fermeture = nullptr;
-        if (fin_course - ouverture < limite_jeton)
-            for (const char* k = fin_course; k >= ouverture + 4; --k)
-                if (k[-2] == '*' && k[-1] == '/') {
-                    fermeture = k;
-                    break;
-                }
+        const char* fermeture = fin_de_commentaire_certaine(ouverture, bout);
         if (fermeture == nullptr) {  // not certain: the line goes over as it is
             lu = ouverture;
             ligne_brute_ = true;
@@ -77,7 +85,74 @@ void pile_lexer_fichier::prepare_lignes(std::size_t fin)
             raccourcis_.push_back({livres_ + long(ecrit - tampon) - long(debut_pret_), retires_});
         lu = fermeture;
     }
+    return ecrit;
+}
+
+// Prepares the read characters up to fin in place. With
+// regroupe_lignes_vides, each run of lines that hold nothing but spaces and
+// comments goes over as one line feed, which stands for them all.
+void pile_lexer_fichier::prepare_lignes(std::size_t fin)
+{
+    char* const tampon = tampon_.get();
+    char* ecrit = tampon + pret_;
+    const char* lu = tampon + pret_;
+    const char* const bout = tampon + fin;
+    if (!regroupe_lignes_vides) {
+        pret_ = std::size_t(prepare_morceau(lu, bout, ecrit) - tampon);
+        return;
+    }
+    // A run ends with the block: the scanner may have its line feed before
+    // the next block is read. The other lines are prepared as they come, a
+    // stretch of them at a time.
+    bool groupe_ouvert = false;
+    const char* stretch = lu;  // the first line not prepared yet
+    if (ligne_brute_ || (lu < bout && *lu != ' ' && *lu != '/' && *lu != '\n'))
+        lu = prochaine_ligne_blanche(lu, bout);  // the block begins inside a line, or with a token
+    while (lu < bout) {
+        // A line of spaces and comments only, shorter than the limit?
+        const char* q = lu;
+        for (;;) {
+            while (q < bout && *q == ' ')
+                ++q;
+            if (bout - q < 2 || q[0] != '/' || q[1] != '*')
+                break;
+            const char* fermeture = fin_de_commentaire_certaine(q, bout);
+            if (fermeture == nullptr)
+                break;
+            q = fermeture;
+        }
+        if (q < bout && *q == '\n' && q - lu < limite_jeton) {
+            ecrit = prepare_morceau(stretch, lu, ecrit);
+            if (groupe_ouvert) {
+                ++groupes_.back().lignes;
+            } else {
+                groupes_.push_back({livres_ + long(ecrit - tampon) - long(debut_pret_), 1});
+                *ecrit++ = '\n';
+                groupe_ouvert = true;
+            }
+            lu = q + 1;
+            stretch = lu;
+            if (lu < bout && (*lu == ' ' || *lu == '/' || *lu == '\n'))
+                continue;
+        }
+        groupe_ouvert = false;
+        lu = prochaine_ligne_blanche(std::max(q, lu), bout);
+    }
+    ecrit = prepare_morceau(stretch, bout, ecrit);
     pret_ = std::size_t(ecrit - tampon);
+    if (prochain_groupe_ == LONG_MAX && groupe_lu_ < groupes_.size())
+        prochain_groupe_ = groupes_[groupe_lu_].position;
+}
+
+int pile_lexer_fichier::lignes_du_groupe()
+{
+    const int lignes = groupes_[groupe_lu_++].lignes;
+    if (groupe_lu_ == groupes_.size()) {  // all read: the room is used again
+        groupes_.clear();
+        groupe_lu_ = 0;
+    }
+    prochain_groupe_ = groupe_lu_ < groupes_.size() ? groupes_[groupe_lu_].position : LONG_MAX;
+    return lignes;
 }
 
 long pile_lexer_fichier::source_ailleurs(long position) const

@@ -19,6 +19,7 @@
 #ifndef MODELE_LECTURE_PAR_BLOCS_H
 #define MODELE_LECTURE_PAR_BLOCS_H
 
+#include <climits>
 #include <memory>
 #include <streambuf>
 #include <string_view>
@@ -39,15 +40,22 @@ public:
     // oublie_avant() are let go.
     bool garde_raccourcis = false;
     void oublie_avant(long position) override;
+    // When true, each run of lines that hold nothing but spaces and comments
+    // reaches the scanner as one line feed, which tells how many it stands
+    // for (lignes_regroupees()): quarn's own run, whose offsets nobody asks
+    // for.
+    bool regroupe_lignes_vides = false;
 
 protected:
     long source_ailleurs(long position) const override;
     int LexerInput(char* buf, int max_size) override;
+    int lignes_du_groupe() override;
 
 private:
     // Reads more of the stream and prepares it; false at its end.
     bool remplit();
     void prepare_lignes(std::size_t fin);
+    char* prepare_morceau(const char* lu, const char* bout, char* ecrit);
 
     // Small at first, large once a source proves large (a short source
     // should not pay for a large buffer); never cleared, so only the pages
@@ -74,6 +82,15 @@ private:
     std::vector<raccourci> raccourcis_;
     std::size_t premier_ = 0;
     mutable std::size_t dernier_ = 0;  // the one that answered last
+
+    // The line feeds that stand for runs of empty lines, by their offsets
+    // in the text handed to flex; those before groupe_lu_ are read.
+    struct groupe {
+        long position;
+        int lignes;
+    };
+    std::vector<groupe> groupes_;
+    std::size_t groupe_lu_ = 0;
 };
 
 // A text in memory read as a stream, without a copy.

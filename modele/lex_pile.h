@@ -71,6 +71,16 @@ public:
     // No offset before this one will be asked for again.
     virtual void oublie_avant(long) {}
 
+    // How many lines the line feed just read stands for: 1, or more when a
+    // reader hands a run of empty lines as one (lecture_par_blocs.h); then
+    // the line counter has counted them all. Asked once per line feed.
+    int lignes_regroupees()
+    {
+        const int lignes = groupe_;
+        groupe_ = 1;
+        return lignes;
+    }
+
     // When given, every token, comment and unknown character is added, in
     // order, by its offsets in the source.
     void garde_jetons(std::vector<jeton_lu>* jetons)
@@ -94,6 +104,11 @@ protected:
     // The answer for an offset outside the last stretch; may set zone_.
     virtual long source_ailleurs(long position) const { return position; }
     mutable zone zone_;
+
+    // The offset of the next line feed that stands for a run of lines, and
+    // how many lines it stands for, once there (it is then let go).
+    long prochain_groupe_ = LONG_MAX;
+    virtual int lignes_du_groupe() { return 1; }
 
 private:
     friend class pile_base_FlexLexer;  // its read hook calls lit()
@@ -123,6 +138,7 @@ private:
     long fin_jeton_ = 0;
     long debut_ligne_ = 0;
     int reste_du_mot_ = 0;  // label characters of the word under way left to read
+    int groupe_ = 1;        // the lines the last line feed stands for
     bool arrete_ = false;
     std::vector<jeton_lu>* jetons_ = nullptr;
     bool ordinaire_ = true;  // neither stopped nor keeping the tokens

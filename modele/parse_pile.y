@@ -591,11 +591,23 @@ void fin_d_enonce(class_pile_parser& p)
 {
     int jeton = TOKEN_NOUVLIGNE;
     while (jeton == TOKEN_NOUVLIGNE) {
-        if (p.places != nullptr)
-            fin_d_enonce(p);
-        trace(LIGNE_VIDE_AJOUTEE);
-        ligne_vide();
-        ajoute(&p.lignes, nullptr);
+        const int lignes = p.plexer->lignes_regroupees();
+        if (lignes == 1) {
+            if (p.places != nullptr)
+                fin_d_enonce(p);
+            trace(LIGNE_VIDE_AJOUTEE);
+            ligne_vide();
+            ajoute(&p.lignes, nullptr);
+        } else {
+            // A run of empty lines handed as one line feed (quarn's own run,
+            // which places nothing): each has its line.
+            const int derniere = p.numero_ligne();
+            for (int l = derniere - lignes + 1; l <= derniere; ++l) {
+                trace(LIGNE_VIDE_AJOUTEE);
+                p.ligne_vide = l;
+                ajoute(&p.lignes, nullptr);
+            }
+        }
         jeton = p.arrete ? 0 : p.plexer->yylex();
     }
     return jeton;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 
@@ -21,7 +22,9 @@ void pile_tpe_ligne::adresse(int v)
 {
     // unslong2S's text, written in place.
     char chiffres[12];
-    internal_adresse = std::string(chiffres, std::to_chars(chiffres, chiffres + sizeof chiffres, static_cast<std::uint32_t>(v)).ptr);
+    const char* const fin = std::to_chars(chiffres, chiffres + sizeof chiffres, static_cast<std::uint32_t>(v)).ptr;
+    internal_adresse.resize(std::size_t(fin - chiffres));
+    std::memcpy(internal_adresse.data(), chiffres, std::size_t(fin - chiffres));
 }
 
 int pile_tpe_ligne::adresse_binaire() const

@@ -16,7 +16,7 @@ bool redaction::ajoute(message m, long cle)
     const bool erreur = m.niveau == gravite::erreur;
     a.erreurs += erreur;
     a.avertissements += m.niveau == gravite::avertissement;
-    if (erreur && limite_en_cours_ && limite_ > 0 && gardees_ >= limite_)
+    if (erreur && limite_ > 0 && gardees_ >= limite_)
         return false;  // counted; range() tells how many
     gardees_ += erreur;
     cles_.push_back(cle >= 0 ? cle : m.position);
@@ -346,7 +346,12 @@ void verificateur::faits_du_programme()
     // A missing label that a defined one spells in other letter case: the
     // first such label defined, found by its name in lower case.
     std::unordered_map<std::string, std::size_t> par_minuscules;
+    std::optional<probleme> serie;
     for (const diagnostic& d : faits_resolution_) {
+        if (serie != d.quoi) {
+            r_.nouvelle_serie();
+            serie = d.quoi;
+        }
         const pile_place& p = place_enonce(d.enonce);
         switch (d.quoi) {
         case probleme::etiquette_double: {

@@ -38,18 +38,18 @@ public:
     // Into source order; only the first errors up to the limit stay, with
     // the notes that follow them.
     void range();
-    // The scanner's and the grammar's errors come in source order, and only
-    // the first ones up to the limit are kept; the program's, at most one
-    // per statement, are all kept until range().
-    void fin_de_l_analyse() { limite_en_cours_ = false; }
+    // Errors come in series, each in source order (the scanner's and the
+    // grammar's, the labels defined again, the labels missing): of each
+    // series only the first ones up to the limit are kept, among which
+    // range() finds the first of all.
+    void nouvelle_serie() { gardees_ = 0; }
 
     const std::string_view texte;
     source_analysee& a;
 
 private:
     long limite_;
-    bool limite_en_cours_ = true;
-    long gardees_ = 0;       // errors kept so far
+    long gardees_ = 0;       // errors of the series kept so far
     std::vector<long> cles_;  // one per message
 };
 

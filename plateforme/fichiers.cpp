@@ -159,6 +159,11 @@ const char* raison(lecture l)
     return "erreur de lecture";
 }
 
+const char* raison_source(lecture l)
+{
+    return l == lecture::trop_grand ? "fichier trop grand, un source a au plus 16 Mio (16777216 octets)" : raison(l);
+}
+
 std::string nom_de_base(const std::string& nom)
 {
     const std::string::size_type place_point = find(nom, ".qn");

@@ -54,6 +54,8 @@ lecture lit_octets(const std::string& nom, std::string& octets, std::size_t limi
 
 // Why a file could not be read, in the programs' words ("fichier introuvable").
 const char* raison(lecture l);
+// The same for a source, whose size has the limit above.
+const char* raison_source(lecture l);
 
 // The base name of a source named nom: everything from the first ".qn" on
 // is dropped, wherever it stands ("prog" and "prog.qn" are one source).

@@ -95,6 +95,18 @@ int ligne_de_commande::refuse(const std::string& texte) const
     return 2;
 }
 
+bool lit_limite_erreurs(const ligne_de_commande& commande, long& limite)
+{
+    limite = 100;
+    if (!commande.donnee("limite-erreurs"))
+        return true;
+    const std::string& texte = commande.valeur("limite-erreurs");
+    if (texte.empty() || texte.size() > 9 || texte.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    limite = std::stol(texte);
+    return true;
+}
+
 bool lit_choix_couleur(const std::string& texte, choix_couleur& choix)
 {
     if (texte == "auto")

@@ -51,6 +51,10 @@ private:
     std::vector<std::string> operandes_;
 };
 
+// The value of --limite-erreurs, 100 when not given; false when it is not
+// a number.
+bool lit_limite_erreurs(const ligne_de_commande& commande, long& limite);
+
 enum class choix_couleur { automatique, toujours, jamais };
 
 // Reads "auto", "toujours" or "jamais"; false for anything else.

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
+#include <utility>
 #include <string>
 
 #include "affichage/formspp.h"
@@ -20,7 +20,7 @@
 #include "modele/lecture_par_blocs.h"
 #include "modele/pile.h"
 #include "parse_pile.hpp"
-#include "plateforme/fichier_machine.h"
+#include "plateforme/ecriture.h"
 #include "plateforme/fichiers.h"
 #include "version.h"
 
@@ -114,6 +114,28 @@ void rapporte(const std::string& texte)
     signale(std::cout, texte);
 }
 
+// The log, replaced as a whole when it is a file of its own; when it cannot
+// be written, quarn says so in one line and goes on.
+class journal {
+public:
+    explicit journal(const std::string& nom) : nom_(nom), fichier_(nom, remplacement::journal), flux_(&fichier_) {}
+    std::ostream& flux() { return flux_; }
+    void ferme()
+    {
+        if (std::exchange(ferme_, true))
+            return;
+        if (!fichier_.termine())
+            std::cerr << "AVERTISSEMENT : le journal " << nom_ << " n'a pas pu etre ecrit : "
+                      << raison_ecriture(fichier_.erreur()) << std::endl;
+    }
+
+private:
+    bool ferme_ = false;
+    std::string nom_;
+    fichier_sortie fichier_;
+    std::ostream flux_;
+};
+
 }  // namespace
 
 // ------------------------------------------------------------ the run
@@ -130,24 +152,28 @@ pile_tpen_fichier* parse(const std::string& fname)
 
     source_texte f_pile;
     const bool lisible = f_pile.ouvre(nomf_pile);
-    std::fstream f_log(nomf_log, std::ios::out | std::ios::trunc);
+    journal f_log(nomf_log);
     pile_tpen_fichier* resu = nullptr;
     if (lisible) {
         std::istream entree(&f_pile);
         std::unique_ptr<pileFlexLexer> ppile_lexer;
-        if (f_pile.regulier())
-            ppile_lexer = std::make_unique<pile_lexer_fichier>(&entree, &f_log, rapport);
-        else
-            ppile_lexer = std::make_unique<pileFlexLexer>(&entree, &f_log, rapport);
+        if (f_pile.regulier()) {
+            auto lexer = std::make_unique<pile_lexer_fichier>(&entree, &f_log.flux(), rapport);
+            lexer->regroupe_lignes_vides = true;
+            ppile_lexer = std::move(lexer);
+        } else
+            ppile_lexer = std::make_unique<pileFlexLexer>(&entree, &f_log.flux(), rapport);
         class_pile_parser pileparser;
         pileparser.plexer = ppile_lexer.get();
-        pileparser.parse(f_log);
+        pileparser.parse(f_log.flux());
+        if (rapport.trouve)
+            f_log.ferme();  // the trace up to the error, before the end
         rapport.termine_si_probleme();
         resu = pileparser.pmodule_parse;
     } else {
         signale(std::cerr, "FICHIER non trouve !");
     }
-    f_log.close();
+    f_log.ferme();
     return resu;
 }
 
@@ -157,6 +183,14 @@ namespace {
 // program where it is found; what comes back here is a report.
 void assemble(const std::string& nomf, const std::string& nomf_bin)
 {
+    // The log or the machine file may be the source itself, through a link:
+    // nothing is written then, not even the log.
+    for (const auto& [sortie, nom] : {std::pair{nomf + ".log", "le journal "}, std::pair{nomf_bin, "le fichier machine "}})
+        if (meme_fichier(sortie, nomf + ".qn")) {
+            signale(std::cerr, "ERREUR : " + std::string(nom) + sortie + " est le fichier source " + nomf
+                                   + ".qn lui-meme : quarn n'ecrit rien");
+            std::exit(2);
+        }
     const std::unique_ptr<pile_tpen_fichier> pautom(parse(nomf));
     if (pautom == nullptr)
         return;
@@ -166,14 +200,14 @@ void assemble(const std::string& nomf, const std::string& nomf_bin)
     pautom->controle_taille(rapport);  // before the machine file is opened
     rapport.termine_si_probleme();
 
-    fichier_machine f_bin(nomf_bin);
+    fichier_sortie f_bin(nomf_bin);
     if (!f_bin.ouvert()) {
         rapporte("pas de generation ...");
         return;
     }
-    std::ostringstream image;
+    std::ostream image(&f_bin);
     pautom->put_machine(image, std::cerr);
-    rapporte(f_bin.ecrit(image.str()) ? "generation de " + nomf_bin : "pas de generation ...");
+    rapporte(f_bin.termine() ? "generation de " + nomf_bin : "pas de generation ...");
 }
 
 }  // namespace

@@ -4,33 +4,36 @@
 // Status: 0 read back, 1 a file that no quarn source can give (nothing on
 // standard output then), 2 a file that cannot be read or written, or a
 // wrong command line.
-#include <fstream>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "modele/desassemblage.h"
+#include "modele/pile.h"
+#include "plateforme/ecriture.h"
 #include "plateforme/fichiers.h"
 #include "plateforme/ligne_de_commande.h"
 
 namespace {
+
+const char* const programme = "quarn-desassemble";
 
 const char* const aide =
     "usage : quarn-desassemble [OPTION]... FICHIER.bin\n"
     "Relit un fichier machine de quarn et ecrit un source que quarn assemble en\n"
     "exactement le meme fichier.\n"
     "\n"
-    "  -o SORTIE        ecrire le source dans le fichier SORTIE\n"
+    "  -o SORTIE        ecrire le source dans le fichier SORTIE (- : la sortie\n"
+    "                   standard)\n"
     "  -h, --aide       cette aide\n"
     "  -v, --version    la version\n"
     "\n"
     "Statut : 0 source ecrit, 1 fichier qu'aucun source quarn ne peut donner,\n"
     "2 fichier illisible ou impossible a ecrire.\n";
 
-}  // namespace
-
-int main(int argc, char** argv)
+int desassemble_fichier(int argc, char** argv)
 {
-    ligne_de_commande commande("quarn-desassemble", aide, {{"sortie", 'o', "un nom de fichier"}});
+    ligne_de_commande commande(programme, aide, {{"sortie", 'o', "un nom de fichier"}});
     if (const std::optional<int> fin = commande.lit(argc, argv))
         return *fin;
     if (commande.operandes().empty())
@@ -39,29 +42,50 @@ int main(int argc, char** argv)
         return commande.refuse("un seul fichier a la fois");
     const std::string& fichier = commande.operandes().front();
     const std::string sortie = commande.donnee("sortie") ? commande.valeur("sortie") : "-";
+    if (sortie != "-" && meme_fichier(sortie, fichier)) {
+        std::cerr << programme << " : " << sortie << " est le fichier source lui-meme : rien n'est ecrit" << std::endl;
+        return 2;
+    }
 
+    // A machine file has at most 65535 bytes (its length field has 16
+    // bits): one more tells that this is none, whatever follows.
     std::string octets;
-    const lecture lue = lit_octets(fichier, octets, std::size_t(1) << 30);
+    const lecture lue = lit_octets(fichier, octets, longueur_fichier_max);
+    if (lue == lecture::trop_grand) {
+        std::cerr << programme << " : " << fichier << " : plus de " << longueur_fichier_max
+                  << " octets, un fichier machine en a au plus " << longueur_fichier_max << std::endl;
+        return 1;
+    }
     if (lue != lecture::reussie) {
-        std::cerr << "quarn-desassemble : impossible de lire " << fichier << " : " << raison(lue) << std::endl;
+        std::cerr << programme << " : impossible de lire " << fichier << " : " << raison(lue) << std::endl;
         return 2;
     }
     const desassemblage d = desassemble(octets);
     if (!d.reussi) {
-        std::cerr << "quarn-desassemble : " << fichier << " : " << d.erreur << std::endl;
+        std::cerr << programme << " : " << fichier << " : " << d.erreur << std::endl;
         return 1;
     }
-    if (sortie == "-") {
-        std::cout.write(d.source.data(), std::streamsize(d.source.size()));
-        std::cout.flush();
-        return std::cout ? 0 : 2;
-    }
-    std::ofstream f(sortie, std::ios::binary | std::ios::trunc);
-    f.write(d.source.data(), std::streamsize(d.source.size()));
-    f.close();
-    if (!f) {
-        std::cerr << "quarn-desassemble : impossible d'ecrire " << sortie << std::endl;
+    if (sortie == "-")
+        return ecrit_sortie_standard(programme, d.source) ? 0 : 2;
+    fichier_sortie f(sortie);
+    if (f.ouvert())
+        f.sputn(d.source.data(), std::streamsize(d.source.size()));
+    if (!f.termine()) {
+        std::cerr << programme << " : impossible d'ecrire " << sortie << " : " << raison_ecriture(f.erreur()) << std::endl;
         return 2;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    protege_descripteurs();
+    try {
+        return desassemble_fichier(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cerr << programme << " : memoire insuffisante" << std::endl;
+        return 2;
+    }
 }

@@ -5,8 +5,9 @@
 //
 // Status: 0 listed, 1 errors in the source, 2 a file that cannot be read or
 // written, or a wrong command line.
-#include <fstream>
 #include <iostream>
+#include <new>
+#include <sstream>
 #include <string>
 
 #include <unistd.h>
@@ -14,10 +15,13 @@
 #include "modele/analyse.h"
 #include "modele/compte_rendu.h"
 #include "modele/listage.h"
+#include "plateforme/ecriture.h"
 #include "plateforme/fichiers.h"
 #include "plateforme/ligne_de_commande.h"
 
 namespace {
+
+const char* const programme = "quarn-liste";
 
 const char* const aide =
     "usage : quarn-liste [OPTION]... FICHIER\n"
@@ -25,26 +29,31 @@ const char* const aide =
     "adresse et ses octets, puis la table des etiquettes. \"prog\" et \"prog.qn\"\n"
     "designent le meme source.\n"
     "\n"
-    "  -o SORTIE        ecrire le listage dans le fichier SORTIE\n"
+    "  -o SORTIE        ecrire le listage dans le fichier SORTIE (- : la sortie\n"
+    "                   standard)\n"
     "  --couleur=QUAND  colorer les messages : auto, toujours ou jamais\n"
+    "  --limite-erreurs=N  montrer au plus N erreurs (100 par defaut, 0 : toutes)\n"
     "  -h, --aide       cette aide\n"
     "  -v, --version    la version\n"
     "\n"
+    "Un source a au plus 16 Mio (16777216 octets).\n"
     "Statut : 0 listage ecrit, 1 erreurs dans le source, 2 fichier illisible ou\n"
     "impossible a ecrire.\n";
 
-
-}  // namespace
-
-int main(int argc, char** argv)
+int liste_source(int argc, char** argv)
 {
-    ligne_de_commande commande("quarn-liste", aide,
-                               {{"sortie", 'o', "un nom de fichier"}, {"couleur", 0, "auto, toujours ou jamais"}});
+    ligne_de_commande commande(programme, aide,
+                               {{"sortie", 'o', "un nom de fichier"},
+                                {"couleur", 0, "auto, toujours ou jamais"},
+                                {"limite-erreurs", 0, "un nombre"}});
     if (const std::optional<int> fin = commande.lit(argc, argv))
         return *fin;
     choix_couleur choix = choix_couleur::automatique;
     if (commande.donnee("couleur") && !lit_choix_couleur(commande.valeur("couleur"), choix))
         return commande.refuse("--couleur attend auto, toujours ou jamais");
+    options_analyse options;
+    if (!lit_limite_erreurs(commande, options.limite_erreurs))
+        return commande.refuse("--limite-erreurs attend un nombre");
     if (commande.operandes().empty())
         return commande.refuse("aucun fichier a lister");
     if (commande.operandes().size() > 1)
@@ -52,31 +61,51 @@ int main(int argc, char** argv)
     const std::string sortie = commande.donnee("sortie") ? commande.valeur("sortie") : "-";
 
     const std::string chemin = nom_de_base(commande.operandes().front()) + ".qn";
+    if (sortie != "-" && meme_fichier(sortie, chemin)) {
+        std::cerr << programme << " : " << sortie << " est le fichier source lui-meme : rien n'est ecrit" << std::endl;
+        return 2;
+    }
     std::string texte;
     const lecture lue = lit_source(chemin, texte, taille_source_max);
     if (lue != lecture::reussie) {
-        std::cerr << "quarn-liste : impossible de lire " << chemin << " : " << raison(lue) << std::endl;
+        std::cerr << programme << " : impossible de lire " << chemin << " : " << raison_source(lue) << std::endl;
         return 2;
     }
-    const source_analysee a = analyse(texte);
+    const source_analysee a = analyse(texte, options);
     if (!a.messages.empty()) {
-        ecrit_messages(std::cerr, chemin, texte, a, couleurs_voulues(choix, STDERR_FILENO));
-        std::cerr << resume(chemin, a.erreurs, a.avertissements) << std::endl;
+        const bool couleur = couleurs_voulues(choix, STDERR_FILENO);
+        ecrit_messages(std::cerr, chemin, texte, a, couleur);
+        std::cerr << note_erreurs_omises(chemin, a, options.limite_erreurs, couleur)
+                  << resume(chemin, a.erreurs, a.avertissements) << std::endl;
     }
     if (a.erreurs > 0)
         return 1;
     if (sortie == "-") {
         liste(std::cout, texte, a);
-        std::cout.flush();
-        return std::cout ? 0 : 2;
+        return termine_sortie_standard(programme) ? 0 : 2;
     }
-    std::ofstream fichier_sortie(sortie, std::ios::binary | std::ios::trunc);
-    if (fichier_sortie)
-        liste(fichier_sortie, texte, a);
-    fichier_sortie.close();
-    if (!fichier_sortie) {
-        std::cerr << "quarn-liste : impossible d'ecrire " << sortie << std::endl;
+    fichier_sortie fichier(sortie);
+    if (fichier.ouvert()) {
+        std::ostream os(&fichier);
+        liste(os, texte, a);
+    }
+    if (!fichier.termine()) {
+        std::cerr << programme << " : impossible d'ecrire " << sortie << " : " << raison_ecriture(fichier.erreur())
+                  << std::endl;
         return 2;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    protege_descripteurs();
+    try {
+        return liste_source(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cerr << programme << " : memoire insuffisante" << std::endl;
+        return 2;
+    }
 }

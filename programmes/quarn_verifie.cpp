@@ -3,18 +3,23 @@
 // else: no log, no machine file, no box.
 //
 // Status: 0 when no file has an error, 1 when one has (or, with --strict,
-// a warning), 2 when a file cannot be read or the command line is wrong.
+// a warning), 2 when a file cannot be read, standard output cannot be
+// written, or the command line is wrong.
 #include <iostream>
+#include <new>
 #include <string>
 
 #include <unistd.h>
 
 #include "modele/analyse.h"
 #include "modele/compte_rendu.h"
+#include "plateforme/ecriture.h"
 #include "plateforme/fichiers.h"
 #include "plateforme/ligne_de_commande.h"
 
 namespace {
+
+const char* const programme = "quarn-verifie";
 
 const char* const aide =
     "usage : quarn-verifie [OPTION]... FICHIER...\n"
@@ -24,24 +29,29 @@ const char* const aide =
     "  --couleur=QUAND  colorer les messages : auto (sur un terminal, par defaut),\n"
     "                   toujours ou jamais ; NO_COLOR est respecte en auto\n"
     "  --strict         les avertissements comptent comme des erreurs pour le statut\n"
+    "  --limite-erreurs=N  montrer au plus N erreurs par source (100 par defaut,\n"
+    "                   0 : toutes) ; les autres sont comptees\n"
     "  -h, --aide       cette aide\n"
     "  -v, --version    la version\n"
     "\n"
+    "Un source a au plus 16 Mio (16777216 octets).\n"
     "Statut : 0 sans erreur, 1 si un source a une erreur, 2 si un fichier ne peut\n"
-    "pas etre lu.\n";
+    "pas etre lu ou la sortie ecrite.\n";
 
-
-}  // namespace
-
-int main(int argc, char** argv)
+int verifie(int argc, char** argv)
 {
-    ligne_de_commande commande("quarn-verifie", aide,
-                               {{"couleur", 0, "auto, toujours ou jamais"}, {"strict", 0, nullptr}});
+    ligne_de_commande commande(programme, aide,
+                               {{"couleur", 0, "auto, toujours ou jamais"},
+                                {"strict", 0, nullptr},
+                                {"limite-erreurs", 0, "un nombre"}});
     if (const std::optional<int> fin = commande.lit(argc, argv))
         return *fin;
     choix_couleur choix = choix_couleur::automatique;
     if (commande.donnee("couleur") && !lit_choix_couleur(commande.valeur("couleur"), choix))
         return commande.refuse("--couleur attend auto, toujours ou jamais");
+    options_analyse options;
+    if (!lit_limite_erreurs(commande, options.limite_erreurs))
+        return commande.refuse("--limite-erreurs attend un nombre");
     const bool strict = commande.donnee("strict");
     if (commande.operandes().empty())
         return commande.refuse("aucun fichier a verifier");
@@ -55,15 +65,30 @@ int main(int argc, char** argv)
         const lecture lue = lit_source(chemin, texte, taille_source_max);
         if (lue != lecture::reussie) {
             std::cout.flush();
-            std::cerr << "quarn-verifie : impossible de lire " << chemin << " : " << raison(lue) << std::endl;
+            std::cerr << programme << " : impossible de lire " << chemin << " : " << raison_source(lue) << std::endl;
             illisible = true;
             continue;
         }
-        const source_analysee a = analyse(texte);
+        const source_analysee a = analyse(texte, options);
         ecrit_messages(std::cout, chemin, texte, a, couleur);
-        std::cout << resume(chemin, a.erreurs, a.avertissements) << '\n';
+        std::cout << note_erreurs_omises(chemin, a, options.limite_erreurs, couleur)
+                  << resume(chemin, a.erreurs, a.avertissements, strict) << '\n';
         en_erreur = en_erreur || a.erreurs > 0 || (strict && a.avertissements > 0);
     }
-    std::cout.flush();
+    if (!termine_sortie_standard(programme))
+        return 2;
     return illisible ? 2 : en_erreur ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    protege_descripteurs();
+    try {
+        return verifie(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cerr << programme << " : memoire insuffisante" << std::endl;
+        return 2;
+    }
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Compares two builds of quarn and its companion programs byte for byte.
 
-    compare.py ANCIENNE NOUVELLE CHEMIN...
+    compare.py [--en-plus=OPTION]... ANCIENNE NOUVELLE CHEMIN...
 
 ANCIENNE and NOUVELLE are build folders holding quarn, quarn-verifie,
 quarn-liste and quarn-desassemble. Every .qn file under the paths (or
@@ -10,6 +10,8 @@ and machine file), checked by both quarn-verifie (both colour modes) and
 listed by both quarn-liste; every .bin file, and every file of a folder
 named like a fuzzing corpus of the disassembler, is read back by both
 quarn-desassemble. Prints each difference and ends with status 1 if any.
+Each --en-plus option is given to NOUVELLE's quarn-verifie and quarn-liste
+only (--en-plus=--limite-erreurs=0 lists every error, as earlier builds).
 """
 import os
 import shutil
@@ -26,7 +28,7 @@ def lance(programme, arguments, dossier):
     return resultat.returncode, resultat.stdout, resultat.stderr
 
 
-def sorties_source(build, source, dossier):
+def sorties_source(build, source, dossier, en_plus=()):
     """Everything the programs of one build make of one source."""
     os.makedirs(dossier, exist_ok=True)
     copie = os.path.join(dossier, "p.qn")
@@ -38,13 +40,14 @@ def sorties_source(build, source, dossier):
         sorties["quarn ." + extension] = open(chemin, "rb").read() if os.path.exists(chemin) else None
     for couleur in ("jamais", "toujours"):
         sorties["verifie " + couleur] = lance(os.path.join(build, "quarn-verifie"),
-                                              ["--couleur=" + couleur, "p.qn"], dossier)
-    sorties["liste"] = lance(os.path.join(build, "quarn-liste"), ["--couleur=jamais", "p.qn"], dossier)
-    sorties["liste toujours"] = lance(os.path.join(build, "quarn-liste"), ["--couleur=toujours", "p.qn"], dossier)
+                                              [*en_plus, "--couleur=" + couleur, "p.qn"], dossier)
+    sorties["liste"] = lance(os.path.join(build, "quarn-liste"), [*en_plus, "--couleur=jamais", "p.qn"], dossier)
+    sorties["liste toujours"] = lance(os.path.join(build, "quarn-liste"), [*en_plus, "--couleur=toujours", "p.qn"],
+                                      dossier)
     return sorties
 
 
-def sorties_machine(build, fichier, dossier):
+def sorties_machine(build, fichier, dossier, en_plus=()):
     os.makedirs(dossier, exist_ok=True)
     copie = os.path.join(dossier, "m.bin")
     shutil.copyfile(fichier, copie)
@@ -62,11 +65,13 @@ def fichiers(chemins):
 
 
 def main():
-    ancienne, nouvelle = sys.argv[1], sys.argv[2]
+    en_plus = [a[len("--en-plus="):] for a in sys.argv[1:] if a.startswith("--en-plus=")]
+    arguments = [a for a in sys.argv[1:] if not a.startswith("--en-plus=")]
+    ancienne, nouvelle = arguments[0], arguments[1]
     differences = 0
     vus = {"source": 0, "machine": 0}
     with tempfile.TemporaryDirectory() as temporaire:
-        for fichier in fichiers(sys.argv[3:]):
+        for fichier in fichiers(arguments[2:]):
             corpus = os.path.basename(os.path.dirname(fichier))
             if fichier.endswith(".qn") or corpus in ("lectures", "accord", "liste"):
                 sorte, fonction = "source", sorties_source
@@ -76,7 +81,7 @@ def main():
                 continue
             vus[sorte] += 1
             a = fonction(ancienne, fichier, os.path.join(temporaire, "a"))
-            b = fonction(nouvelle, fichier, os.path.join(temporaire, "b"))
+            b = fonction(nouvelle, fichier, os.path.join(temporaire, "b"), en_plus)
             for cle in a:
                 if a[cle] != b[cle]:
                     differences += 1

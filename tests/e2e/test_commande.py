@@ -177,7 +177,8 @@ class Aboutissements(Dossier):
 
     def test_ecriture_qui_echoue_laisse_l_ancien_fichier_machine(self):
         # Files may not grow past 2000 bytes: the machine file (3004 bytes)
-        # cannot be written whole, as on a full disk.
+        # cannot be written whole, as on a full disk, nor the log, which
+        # quarn says, leaving it empty rather than cut off.
         def limite():
             signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
             resource.setrlimit(resource.RLIMIT_FSIZE, (2000, 2000))
@@ -185,8 +186,10 @@ class Aboutissements(Dossier):
         self.ecrit("prog.bin", b"ancien")
         fini = self.quarn("prog", preparation=limite)
         self.assertEqual((fini.returncode, fini.stdout), (0, b"pas de generation ...\n"))
-        self.assertEqual(fini.stderr, b"adresse de base: 0,0\nlongueur fichier: 3004\n")
+        self.assertEqual(fini.stderr, b"AVERTISSEMENT : le journal prog.log n'a pas pu etre ecrit : fichier trop "
+                                      b"grand pour le systeme de fichiers\nadresse de base: 0,0\nlongueur fichier: 3004\n")
         self.assertEqual((self.dossier / "prog.bin").read_bytes(), b"ancien")
+        self.assertEqual((self.dossier / "prog.log").read_bytes(), b"")
         self.assertEqual(self.fichiers(), ["prog.bin", "prog.log", "prog.qn"])
 
     def test_le_fichier_machine_garde_ses_droits_et_ses_liens(self):

@@ -52,6 +52,12 @@ def echec(statut, erreur):
     return statut, b"", erreur, {"prog.bin": ANCIEN}
 
 
+def avec_avertissement(issue, avertissement):
+    """The same outcome, after a warning on standard error."""
+    statut, sortie, erreur, fichiers = issue
+    return statut, sortie, avertissement + erreur, fichiers
+
+
 def source(contenu, nom="prog"):
     """Writes <nom>.qn; the argument is <nom>."""
     def prepare(dossier):
@@ -100,9 +106,13 @@ CAS = [
     ("nom avec espaces", source(PROGRAMME, "mon programme"), *reussite("mon programme", MACHINE)),
     ("nom commencant par -", source(PROGRAMME, "-prog"), *reussite("-prog", MACHINE)),
     ("chemin de 4004 caracteres", source(PROGRAMME, CHEMIN_LONG), *reussite(CHEMIN_LONG, MACHINE)),
-    # One name longer than any file name may be: nothing can be opened.
-    ("nom de 4000 caracteres", lambda dossier: "n" * 4000, *echec(0, NON_TROUVE)),
-    ("journal impossible a creer", journal_impossible, *reussite("prog", MACHINE)),
+    # One name longer than any file name may be: nothing can be opened, and
+    # quarn says so of its log.
+    ("nom de 4000 caracteres", lambda dossier: "n" * 4000,
+     *echec(0, NON_TROUVE + b"AVERTISSEMENT : le journal " + b"n" * 4000 + b".log n'a pas pu etre ecrit : nom trop long\n")),
+    ("journal impossible a creer", journal_impossible,
+     *avec_avertissement(reussite("prog", MACHINE), b"AVERTISSEMENT : le journal prog.log n'a pas pu etre ecrit : "
+                                                    b"c'est un dossier\n")),
 ]
 
 

@@ -85,7 +85,8 @@ class Liste(Dossier):
         self.assertFalse((self.dossier / "faux.lst").exists())
         cas = [
             (["absent"], "quarn-liste : impossible de lire absent.qn : fichier introuvable\n"),
-            (["-o", "/dossier/absent/x.lst", "bon"], "quarn-liste : impossible d'ecrire /dossier/absent/x.lst\n"),
+            (["-o", "/dossier/absent/x.lst", "bon"],
+             "quarn-liste : impossible d'ecrire /dossier/absent/x.lst : dossier introuvable\n"),
             (["a", "b"], 'quarn-liste : un seul fichier a la fois\nEssayez "quarn-liste -h".\n'),
             (["-o"], 'quarn-liste : -o attend un nom de fichier\nEssayez "quarn-liste -h".\n'),
             ([], 'quarn-liste : aucun fichier a lister\nEssayez "quarn-liste -h".\n'),
