@@ -5,13 +5,16 @@ they compare.
 1. Check: each program is assembled by the three; the three files must be
    equal byte for byte (nasm and as write quarn's header themselves), or the
    benchmark stops with status 1.
-2. Timing: ROUNDS rounds per program; in each round the three run once, and
-   the companion programs quarn-verifie and quarn-liste beside them, in an
-   order that turns from round to round. bench/chrono runs each one and
-   gives its wall time and its peak memory (wait4's ru_maxrss). The table gives
-   medians, and the ratios quarn/as and quarn/nasm as the median of the
-   ratios taken within each round: the machine is shared and noisy, and two
-   runs of one round see the same load.
+2. Timing: ROUNDS rounds per program; in each round the three run, and the
+   companion programs quarn-verifie and quarn-liste beside them, in an
+   order that turns from round to round, each twice: a first run, its
+   output files removed before, and a second run, which finds them there
+   (what a student does all day). bench/chrono runs each one and gives its
+   wall time and its peak memory (wait4's ru_maxrss). The tables give
+   medians, and the ratios as the median of the ratios taken within each
+   round: the machine is shared and noisy, and two runs of one round see
+   the same load. With QUARN_AVANT set to another build's quarn (an
+   earlier version), that one is timed in the same rounds too.
 3. callgrind: instructions executed by quarn and by as on n25000, and by
    quarn on the other programs, the figure that repeats from run to run;
    then where quarn's instructions go on the two long programs, from
@@ -40,6 +43,13 @@ def commandes(quarn, nom):
         "nasm": ["nasm", "-f", "bin", "-o", nom + ".nasm.bin", nom + ".asm"],
         "as": ["as", "-o", nom + ".o", nom + ".s"],
     }
+
+
+def sorties(outil, nom):
+    """The files a timed command writes, removed before a first run."""
+    return {"quarn": [nom + ".log", nom + ".bin"], "quarn avant": [nom + ".avant.log", nom + ".avant.bin"],
+            "nasm": [nom + ".nasm.bin"], "as": [nom + ".o"], "quarn-liste": [nom + ".lst"],
+            "quarn-verifie": []}[outil]
 
 
 def commandes_outils(quarn, nom):
@@ -80,40 +90,55 @@ def verifie(quarn, dossier):
 
 def chronometre(quarn, dossier, tours):
     outils = ["quarn", "nasm", "as", "quarn-verifie", "quarn-liste"]
+    avant = os.environ.get("QUARN_AVANT")
+    if avant:
+        outils.append("quarn avant")
     lignes = []
     systeme = {}  # program -> quarn's median user and system seconds
     compagnons = []
+    passages = ("premier", "second")
     for nom in PROGRAMMES:
-        mesures = {o: [] for o in outils}
+        mesures = {(o, p): [] for o in outils for p in passages}
         cmd = dict(commandes(quarn, nom), **commandes_outils(quarn, nom))
+        if avant:
+            # Its own copy of the source: its log and machine file apart.
+            (dossier / (nom + ".avant.qn")).write_bytes((dossier / (nom + ".qn")).read_bytes())
+            cmd["quarn avant"] = [avant, nom + ".avant"]
         for tour in range(tours):
             ordre = outils[tour % len(outils):] + outils[:tour % len(outils)]
             for outil in ordre:
-                mesures[outil].append(lance(cmd[outil], dossier)[1:])
-        med = lambda o, i: statistics.median(m[i] for m in mesures[o])
-        rapport = lambda o, autre: statistics.median(a[0] / b[0] for a, b in zip(mesures[o], mesures[autre]))
+                for fichier in sorties(outil, nom):
+                    (dossier / fichier).unlink(missing_ok=True)
+                for passage in passages:
+                    mesures[(outil, passage)].append(lance(cmd[outil], dossier)[1:])
+        med = lambda o, p, i: statistics.median(m[i] for m in mesures[(o, p)])
+        rapport = lambda o, autre, p: statistics.median(a[0] / b[0] for a, b in zip(mesures[(o, p)], mesures[(autre, p)]))
         n_lignes = sum(1 for _ in open(dossier / (nom + ".qn"), "rb"))
-        lignes.append((nom, n_lignes, med("quarn", 0), med("nasm", 0), med("as", 0),
-                       rapport("quarn", "as"), rapport("quarn", "nasm"), med("quarn", 1), med("nasm", 1), med("as", 1)))
-        compagnons.append((nom, med("quarn-verifie", 0), rapport("quarn-verifie", "quarn"),
-                           med("quarn-liste", 0), rapport("quarn-liste", "quarn"),
-                           med("quarn-verifie", 1), med("quarn-liste", 1)))
-        systeme[nom] = (med("quarn", 2), med("quarn", 3))
+        for p in passages:
+            lignes.append((nom, p, n_lignes, med("quarn", p, 0), med("nasm", p, 0), med("as", p, 0),
+                           rapport("quarn", "as", p), rapport("quarn", "nasm", p), med("quarn", p, 1),
+                           med("nasm", p, 1), med("as", p, 1),
+                           (med("quarn avant", p, 0), rapport("quarn", "quarn avant", p)) if avant else None))
+            compagnons.append((nom, p, med("quarn-verifie", p, 0), rapport("quarn-verifie", "quarn", p),
+                               med("quarn-liste", p, 0), rapport("quarn-liste", "quarn", p),
+                               med("quarn-verifie", p, 1), med("quarn-liste", p, 1)))
+        systeme[nom] = (med("quarn", "premier", 2), med("quarn", "premier", 3))
     print()
-    print("| program | lines | quarn ms | nasm ms | as ms | quarn/as | quarn/nasm "
-          "| quarn KiB | nasm KiB | as KiB |")
-    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
-    for nom, n, tq, tn, ta, ra, rn, mq, mn, ma in lignes:
-        print("| %s | %d | %.1f | %.1f | %.1f | %.2f | %.2f | %d | %d | %d |"
-              % (nom, n, tq * 1000, tn * 1000, ta * 1000, ra, rn, mq, mn, ma))
+    print("| program | run | lines | quarn ms | nasm ms | as ms | quarn/as | quarn/nasm "
+          "| quarn KiB | nasm KiB | as KiB |" + (" before ms | quarn/before |" if avant else ""))
+    print("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|" + ("---:|---:|" if avant else ""))
+    for nom, p, n, tq, tn, ta, ra, rn, mq, mn, ma, ref in lignes:
+        print("| %s | %s | %d | %.1f | %.1f | %.1f | %.2f | %.2f | %d | %d | %d |"
+              % (nom, p, n, tq * 1000, tn * 1000, ta * 1000, ra, rn, mq, mn, ma)
+              + (" %.1f | %.2f |" % (ref[0] * 1000, ref[1]) if ref else ""))
     print()
-    print("| program | quarn-verifie ms | verifie/quarn | quarn-liste ms | liste/quarn | verifie KiB | liste KiB |")
-    print("|---|---:|---:|---:|---:|---:|---:|")
-    for nom, tv, rv, tl, rl, mv, ml in compagnons:
-        print("| %s | %.1f | %.2f | %.1f | %.2f | %d | %d |" % (nom, tv * 1000, rv, tl * 1000, rl, mv, ml))
+    print("| program | run | quarn-verifie ms | verifie/quarn | quarn-liste ms | liste/quarn | verifie KiB | liste KiB |")
+    print("|---|---|---:|---:|---:|---:|---:|---:|")
+    for nom, p, tv, rv, tl, rl, mv, ml in compagnons:
+        print("| %s | %s | %.1f | %.2f | %.1f | %.2f | %d | %d |" % (nom, p, tv * 1000, rv, tl * 1000, rl, mv, ml))
     for nom in ("large", "commentaires"):
         utilisateur, noyau = systeme[nom]
-        print("\nquarn on %s: %.1f ms of user time, %.1f ms of system time (reading the source, "
+        print("\nquarn on %s, first run: %.1f ms of user time, %.1f ms of system time (reading the source, "
               "writing the log, page faults), which callgrind below does not count"
               % (nom, utilisateur * 1000, noyau * 1000))
     return lignes
@@ -161,6 +186,9 @@ def instructions(quarn, dossier):
     for nom in ("n1000", "n10000", "large", "commentaires"):
         print("callgrind, %s: quarn %d instructions"
               % (nom, total(callgrind([quarn, nom], dossier, dossier / ("callgrind.quarn." + nom)))))
+    for outil, commande in commandes_outils(quarn, "n25000").items():
+        print("callgrind, n25000: %s %d instructions"
+              % (outil, total(callgrind(commande, dossier, dossier / ("callgrind." + outil)))))
     repartition(quarn, dossier, "large")
     repartition(quarn, dossier, "commentaires")
 
@@ -174,9 +202,7 @@ def repartition(quarn, dossier, nom):
     lecture = cout(couts, r"pileFlexLexer::yylex\(\)")
     preparation = cout(couts, r"pile_lexer_fichier::LexerInput\(.*")
     etiquettes = cout(couts, r"pile_tpen_fichier::replace\(.*")
-    # The size check runs twice, once before the machine file is opened and
-    # once more inside put_machine: half of its cost is outside put_machine.
-    codage = cout(couts, r"pile_tpen_fichier::put_machine\(.*") + cout(couts, r"pile_tpen_fichier::controle_taille\(.*") // 2
+    codage = cout(couts, r"pile_tpen_fichier::put_machine\(.*") + cout(couts, r"pile_tpen_fichier::controle_taille\(.*")
     phases = [
         ("scanning (yylex)", lecture),
         ("  of which reading and shortening comments (LexerInput)", preparation),

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The benchmark of quarn against nasm and GNU as.
 #   bench/run.sh [ROUNDS]      (7 rounds by default)
+#   QUARN_AVANT=/path/to/an/earlier/build/quarn bench/run.sh   times that one beside
 # Builds quarn in Release into build-bench/, installs what is missing (nasm,
 # binutils, valgrind), writes the programs into build-bench/programmes,
 # checks that the three assemblers give the same files byte for byte, then

@@ -2,9 +2,9 @@
 
 #include <istream>
 
-#include "modele/caracteres.h"
 #include "modele/lecture_par_blocs.h"
 #include "modele/verification.h"
+#include "parse_pile.hpp"
 
 const char* nom_sorte(sorte_message s)
 {
@@ -33,11 +33,6 @@ const char* nom_sorte(sorte_message s)
     case sorte_message::texte_apres_end: return "texte-apres-end";
     }
     return "?";
-}
-
-long source_analysee::entree_de(long enonce) const
-{
-    return lignes().entree_de(enonce);
 }
 
 namespace {
@@ -69,20 +64,22 @@ source_analysee analyse(std::string_view texte, const options_analyse& options)
     redaction r(texte, a, options.limite_erreurs);
     faits_d_analyse faits(r);
     lecture_en_memoire lecture(texte, faits);
-    pileFlexLexer& lexer = lecture.lexer;
+    pile_lexer_fichier& lexer = lecture.lexer;
     if (options.jetons)
         lexer.garde_jetons(&a.jetons);
+    else
+        lexer.regroupe_lignes_vides = true;  // their comments are then no token
     class_pile_parser parser;
     parser.plexer = &lexer;
-    // One place per statement at most, and each tab or line feed ends one:
-    // room for them all at once rather than in ever larger copies.
-    a.places.reserve(compte_octets(texte.data(), texte.data() + texte.size(), '\n', '\t') + 1);
-    parser.places = &a.places;
+    // Room for a statement every 16 characters at once (a program of
+    // instructions has one every 18 or so; commented lines fold into
+    // runs), rather than in ever larger copies.
+    a.enonces.reserve(texte.size() / 16 + 16);
+    parser.enonces = &a.enonces;
+    parser.garde_lignes = false;
     const int statut = parser.parse_sans_trace();
+    delete parser.pmodule_parse;  // (the records were not kept)
     a.interrompue = lexer.arrete();
-    a.programme.reset(parser.pmodule_parse);
-    if (a.programme == nullptr)
-        a.programme = std::make_unique<pile_tpen_fichier>(std::move(parser.lignes));
     a.apres_fin = parser.apres_fin;
     a.fin_atteinte = parser.apres_fin >= 0;
     // The input ended inside a statement in error: the parse stops there
@@ -91,30 +88,29 @@ source_analysee analyse(std::string_view texte, const options_analyse& options)
         diagnostic d(probleme::fin_manquante);
         d.ligne = lexer.lineno();
         d.position = long(texte.size());
-        d.debut_enonce = lexer.source(parser.enonce.debut);
+        d.debut_enonce = lexer.source(parser.en_cours.debut);
         faits.signale(d);
     }
 
     if (a.interrompue) {  // the rest is unchecked, but everything still has its place
         silencieux rien;
-        a.resolue = resout(a.lignes(), rien);
+        a.resolue = resout(a.enonces, texte, rien);
     } else {
         verifie_programme(r, faits);
     }
-    const pile_lignes& lignes = a.lignes();
-    a.codes.resize(lignes.entrees().size());
-    long entree = 0;
-    for (const pile_lignes::entree& e : lignes.entrees()) {
-        if (e.ligne.tpe_ordre() == LIGNE_INSTRUCTION) {
-            code_enonce& c = a.codes[std::size_t(entree)];
+    a.codes.resize(a.enonces.size());
+    for (std::size_t e = 0; e < a.enonces.size(); ++e) {
+        const enonce& l = a.enonces[e];
+        if (l.genre == LIGNE_INSTRUCTION) {
+            code_enonce& c = a.codes[e];
             c.taille = static_cast<unsigned char>(
-                code_instruction(e.ligne.inst(), valeur_encodee(e.ligne, entree, a.resolue), c.octets));
+                code_instruction(l.inst, valeur_encodee(l, long(e), a.resolue, texte), c.octets));
         }
-        ++entree;
     }
     if (a.erreurs == 0)
         a.fichier_machine = fichier_machine_de(
-            lignes, [&a](long e, const pile_tpe_ligne& l) { return valeur_encodee(l, e, a.resolue); }, &a.base);
+            a.enonces, texte, [&a, texte](long e, const enonce& l) { return valeur_encodee(l, e, a.resolue, texte); },
+            &a.base);
     r.range();
     return a;
 }
@@ -126,8 +122,8 @@ assemblage assemble_texte(std::string_view texte, std::ostream* trace)
     lecture_en_memoire lecture(texte, rapport);
     class_pile_parser parser;
     parser.plexer = &lecture.lexer;
-    std::vector<pile_place> places;
-    parser.places = &places;
+    std::vector<enonce> enonces;  // for the statements' starts
+    parser.enonces = &enonces;
     std::ostream sans_trace(nullptr);
     parser.parse(trace != nullptr ? *trace : sans_trace);
     const std::unique_ptr<pile_tpen_fichier> programme(parser.pmodule_parse);
@@ -139,7 +135,7 @@ assemblage assemble_texte(std::string_view texte, std::ostream* trace)
     if (rapport.trouve) {
         resultat.probleme = rapport.premier;
         if (rapport.premier.enonce >= 0)
-            resultat.probleme->debut_enonce = places[std::size_t(programme->lignes().entree_de(rapport.premier.enonce))].debut;
+            resultat.probleme->debut_enonce = enonces[std::size_t(enonce_de_rang(enonces, rapport.premier.enonce))].place.debut;
     }
     return resultat;
 }

@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "modele/diagnostic.h"
+#include "modele/enonces.h"
 #include "modele/lex_pile.h"
 #include "modele/pile.h"
 #include "modele/resolution.h"
-#include "parse_pile.hpp"
 
 enum class gravite { erreur, avertissement, note };
 
@@ -114,22 +114,20 @@ struct options_analyse {
 };
 
 struct source_analysee {
-    // The records as the grammar built them, operands as written; the
-    // statements in error are left out. Never null.
-    std::unique_ptr<pile_tpen_fichier> programme;
-    // Where each entry of the program's lines stands (a run of empty lines
-    // has the place of its first), in their order, in offsets of the text.
-    std::vector<pile_place> places;
+    // The statements in order, each with its kind, its place, its line and
+    // its operand's span; the statements in error are left out. A run of
+    // empty statements is one (enonces.h).
+    std::vector<enonce> enonces;
     // Every token, comment and unknown character, when asked for.
     std::vector<jeton_lu> jetons;
     bool fin_atteinte = false;  // END was read
     long apres_fin = -1;        // the offset just past END
     bool interrompue = false;   // the scanner gave up: the rest is unchecked
 
-    // Where everything lands: the counter at each entry, the labels with
-    // their uses.
+    // Where everything lands: the counter at each statement, the labels
+    // with their uses.
     resolution resolue;
-    // What each entry encodes to, label operands resolved.
+    // What each statement encodes to, label operands resolved.
     std::vector<code_enonce> codes;
     // The machine file quarn writes, when there is no error; its base
     // address.
@@ -142,10 +140,6 @@ struct source_analysee {
     int erreurs = 0;  // all those found, shown or not
     int avertissements = 0;
     int erreurs_omises = 0;  // past the limit, not among the messages
-
-    const pile_lignes& lignes() const { return programme->lignes(); }
-    // The entry of the record of rank enonce, and where it stands.
-    long entree_de(long enonce) const;
 };
 
 // Analyses texte (CR LF folded).

@@ -86,11 +86,11 @@ lieu carte_lignes::lieu_de(long position)
 // towards the top).
 void carte_lignes::saute_au_repere(long position)
 {
-    const std::vector<pile_place>& r = *reperes_;
-    if (r.empty() || r.front().debut > position)
+    const std::vector<enonce>& r = *reperes_;
+    if (r.empty() || r.front().place.debut > position)
         return;
-    repere_ = dernier_au_plus(r, 0, repere_, position, [](const pile_place& p) { return p.debut; });
-    const pile_place& place = r[repere_];
+    repere_ = dernier_au_plus(r, 0, repere_, position, [](const enonce& e) { return long(e.place.debut); });
+    const pile_place& place = r[repere_].place;
     if (place.debut <= position_)
         return;
     position_ = place.debut;
@@ -112,7 +112,7 @@ std::string_view carte_lignes::ligne() const
 }
 
 void ecrit_messages(std::ostream& os, const std::string& chemin, std::string_view texte,
-                    const std::vector<message>& messages, bool couleur, const std::vector<pile_place>* reperes)
+                    const std::vector<message>& messages, bool couleur, const std::vector<enonce>* reperes)
 {
     if (messages.empty())
         return;

@@ -28,7 +28,7 @@ struct lieu {
 // every line feed before it.
 class carte_lignes {
 public:
-    explicit carte_lignes(std::string_view texte, const std::vector<pile_place>* reperes = nullptr)
+    explicit carte_lignes(std::string_view texte, const std::vector<enonce>* reperes = nullptr)
         : texte_(texte), reperes_(reperes)
     {
     }
@@ -44,21 +44,21 @@ private:
     long position_ = 0;     // the last offset asked for
     long ligne_ = 1;        // its line
     long debut_ligne_ = 0;  // the first character of that line
-    const std::vector<pile_place>* reperes_;
+    const std::vector<enonce>* reperes_;
     std::size_t repere_ = 0;  // the last place used
 };
 
 // Writes every message of a source read from chemin, in order; with the
-// places of its statements (source_analysee::places), faster.
+// statements (source_analysee::enonces), whose places it uses, faster.
 void ecrit_messages(std::ostream& os, const std::string& chemin, std::string_view texte,
                     const std::vector<message>& messages, bool couleur,
-                    const std::vector<pile_place>* reperes = nullptr);
+                    const std::vector<enonce>* reperes = nullptr);
 
 // Every message of an analysis of texte.
 inline void ecrit_messages(std::ostream& os, const std::string& chemin, std::string_view texte,
                            const source_analysee& a, bool couleur)
 {
-    ecrit_messages(os, chemin, texte, a.messages, couleur, &a.places);
+    ecrit_messages(os, chemin, texte, a.messages, couleur, &a.enonces);
 }
 
 // When errors past the limit were left out: the note that says how many,

@@ -19,7 +19,7 @@ namespace {
 // The end of the comment that opens at ouverture, when it is certain: its
 // characters all comment characters up to its last closing before the
 // first one it may not hold, within the scanner's limit; null otherwise.
-[[gnu::always_inline]] inline const char* fin_de_commentaire_certaine(const char* ouverture, const char* bout)
+const char* fin_de_commentaire_certaine(const char* ouverture, const char* bout)
 {
     const char* fin_course = fin_des_caracteres_de_commentaire(ouverture + 2, bout);
     if (fin_course - ouverture >= limite_jeton)
@@ -123,11 +123,20 @@ void pile_lexer_fichier::prepare_lignes(std::size_t fin)
         }
         if (q < bout && *q == '\n' && q - lu < limite_jeton) {
             ecrit = prepare_morceau(stretch, lu, ecrit);
+            // The line feed stands at the first line's start: the
+            // characters left out count from the offset after it.
             if (groupe_ouvert) {
                 ++groupes_.back().lignes;
+                retires_ += (q + 1) - lu;
+                if (garde_raccourcis)
+                    raccourcis_.back().retires = retires_;
             } else {
-                groupes_.push_back({livres_ + long(ecrit - tampon) - long(debut_pret_), 1});
+                const long position = livres_ + long(ecrit - tampon) - long(debut_pret_);
+                groupes_.push_back({position, 1});
                 *ecrit++ = '\n';
+                retires_ += q - lu;
+                if (garde_raccourcis)
+                    raccourcis_.push_back({position + 1, retires_});
                 groupe_ouvert = true;
             }
             lu = q + 1;

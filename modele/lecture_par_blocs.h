@@ -42,8 +42,9 @@ public:
     void oublie_avant(long position) override;
     // When true, each run of lines that hold nothing but spaces and comments
     // reaches the scanner as one line feed, which tells how many it stands
-    // for (lignes_regroupees()): quarn's own run, whose offsets nobody asks
-    // for.
+    // for (lignes_regroupees()); offsets map back to the first line's start
+    // for it, past the run after it. Their comments then reach the scanner
+    // as no token at all.
     bool regroupe_lignes_vides = false;
 
 protected:

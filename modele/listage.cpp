@@ -52,9 +52,13 @@ char* a_droite(char* p, unsigned long n, std::size_t largeur)
 // The line numbers of the rows as "%6u  " writes them. The rows come in
 // the order of their lines: a number is the previous one plus one (or the
 // same), and adding one to its digits costs less than writing it afresh (a
-// large source has hundreds of thousands of rows).
+// large source has hundreds of thousands of rows). The digits stand
+// right-aligned before two blanks, blanks before them: a number of up to
+// six digits is the last eight characters, copied at once.
 class numeros {
 public:
+    numeros() { std::memset(texte_, ' ', sizeof texte_); }
+
     // Writes line n and the two blanks after it at p; returns the end.
     char* ecrit(char* p, long n)
     {
@@ -63,42 +67,43 @@ public:
         else if (n != n_)
             pose(n);
         n_ = n;
-        const int longueur = int(sizeof chiffres_) - debut_;
-        for (int i = longueur; i < 6; ++i)
-            *p++ = ' ';
-        std::memcpy(p, chiffres_ + debut_, std::size_t(longueur));
-        p += longueur;
-        *p++ = ' ';
-        *p++ = ' ';
-        return p;
+        if (debut_ >= fin - 6) {
+            std::memcpy(p, texte_ + fin - 6, 8);
+            return p + 8;
+        }
+        const std::size_t largeur = std::size_t(sizeof texte_ - std::size_t(debut_));
+        std::memcpy(p, texte_ + debut_, largeur);
+        return p + largeur;
     }
 
 private:
+    static constexpr int fin = 22;  // past the last digit, before the two blanks
+
     void plus_un()
     {
-        int i = int(sizeof chiffres_) - 1;
-        while (i >= debut_ && chiffres_[i] == '9')
-            chiffres_[i--] = '0';
+        int i = fin - 1;
+        while (i >= debut_ && texte_[i] == '9')
+            texte_[i--] = '0';
         if (i < debut_)
-            chiffres_[--debut_] = '1';
+            texte_[--debut_] = '1';
         else
-            ++chiffres_[i];
+            ++texte_[i];
     }
 
     void pose(long n)
     {
-        debut_ = int(sizeof chiffres_);
+        std::memset(texte_, ' ', fin);
+        debut_ = fin;
         auto v = static_cast<unsigned long>(n);
         do {
-            chiffres_[--debut_] = char('0' + v % 10);
+            texte_[--debut_] = char('0' + v % 10);
             v /= 10;
         } while (v != 0);
     }
 
-    char chiffres_[20] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
-                          '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
-    int debut_ = 19;  // the first digit; "0" at first
-    long n_ = 0;
+    char texte_[24];
+    int debut_ = fin;  // the first digit; no digit yet, 0 below
+    long n_ = -1;
 };
 
 // The ends of the statements of a text, its tabs and line feeds, found 64
@@ -255,17 +260,16 @@ void liste(std::ostream& os, std::string_view texte, const source_analysee& a)
     std::vector<long> ligne_entree;  // the line of each entry's first record
     ligne_entree.reserve(resolue.adresses.size());
     std::size_t entree = 0;
-    for (const pile_lignes::entree& e : a.lignes().entrees()) {
-        const pile_tpe_ligne& l = e.ligne;
+    for (const enonce& e : a.enonces) {
         const std::uint32_t pc = resolue.adresses[entree];
         colonnes c;
-        switch (l.tpe_ordre()) {
+        switch (e.genre) {
         case LIGNE_INSTRUCTION:
             pose_adresse(c, pc);
             pose_octets(c, a.codes[entree]);
             break;
         case LIGNE_DIRECTIVE:
-            pose_adresse(c, std::uint32_t(l.adresse_binaire()));
+            pose_adresse(c, std::uint32_t(valeur_operande(texte_operande(e, texte))));
             break;
         case LIGNE_ETIQUETTE:
             pose_adresse(c, pc);

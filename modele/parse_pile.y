@@ -36,19 +36,10 @@
 #include <vector>
 
 #include "modele/diagnostic.h"
+#include "modele/enonces.h"
 #include "modele/pile.h"
 
 class pileFlexLexer;
-
-// Where a statement stands in its source: offsets in the source (held in
-// 32 bits: a source has at most a few megabytes, and a large one has
-// hundreds of thousands of statements).
-struct pile_place {
-    std::int32_t debut = 0;       // its first character (after a line end or a tab)
-    std::int32_t jeton = -1;      // its first token, -1 for an empty statement
-    std::int32_t operande = -1;   // its operand, -1 when it has none
-    std::int32_t ligne = 1;       // the line of debut
-};
 
 // The context of one parse: the scanner it reads, the stream of its trace,
 // where its problems go and the program it builds.
@@ -75,16 +66,20 @@ public:
 
     // Where the problems go; the scanner's reporter when not set.
     rapporteur* rapport = nullptr;
-    // When set, one place per entry of the list of lines (a run of empty
-    // lines has the place of its first), in their order.
-    std::vector<pile_place>* places = nullptr;
+    // When set, the statements as the analysis keeps them, with their
+    // places, one per entry of the list of lines; with garde_lignes false,
+    // the statements alone, the list of records left empty.
+    std::vector<enonce>* enonces = nullptr;
+    bool garde_lignes = true;
 
     // The parse's own storage, which the semantic values point into.
     pile_lignes lignes;
     pile_tpe_ligne ligne{0, 0, 0, ""};
     int ligne_vide = 0;  // the counter of an empty line (no record of its own)
     pile_place place_ligne;  // the place of the line being added
+    enonce enonce_ligne{};   // and the statement
     std::string operande;
+    int longueur_operande = 0;
 
     // The trace waiting to reach parse_os: whole lines, written out in
     // large blocks when the buffer fills, before every report and at the
@@ -96,7 +91,7 @@ public:
 
     // The statement being read with its first token, and the last one
     // ended by a line end, in offsets of the text the scanner reads.
-    pile_place enonce;
+    pile_place en_cours;
     int code_enonce = 0;
     pile_place enonce_lu;
     int dernier_jeton = -1;  // the token last read (0: end of input)
@@ -213,12 +208,12 @@ const std::array<ligne_preparee, jeu_instructions.size()> lignes_instruction = [
 void ecrit_trace(const ligne_preparee& l)
 {
     class_pile_parser& p = *ppile_parser;
-    // Without a trace the buffer has room for one slot and stays empty:
-    // nothing is ever written out.
+    if (!p.explain_param)
+        return;
     if (p.trace_taille > class_pile_parser::taille_trace - case_trace)
         p.vide_trace();
     std::memcpy(p.trace_tampon.get() + p.trace_taille, l.texte, case_trace);
-    p.trace_taille += l.longueur * std::size_t(p.explain_param != 0);
+    p.trace_taille += l.longueur;
 }
 
 void trace(loi l)
@@ -258,57 +253,79 @@ int instruction_lue(int code)
 pile_tpe_ligne* nouvelle_ligne(int tpe_ordre, int inst, const std::string* adresse)
 {
     class_pile_parser& p = *ppile_parser;
-    if (p.places != nullptr) {
+    if (p.enonces != nullptr) {
         p.place_ligne = p.enonce_lu;
         if (tpe_ordre == LIGNE_ETIQUETTE)
             p.place_ligne.operande = -1;
+        p.enonce_ligne = {std::uint8_t(tpe_ordre), std::uint8_t(inst), std::uint16_t(p.longueur_operande),
+                          p.numero_ligne(), 1, {}};
     }
-    p.ligne = pile_tpe_ligne(p.numero_ligne(), tpe_ordre, inst, *adresse);
+    if (p.garde_lignes)
+        p.ligne = pile_tpe_ligne(p.numero_ligne(), tpe_ordre, inst, *adresse);
     return &p.ligne;
 }
 
 pile_tpe_ligne* ligne_vide()
 {
     class_pile_parser& p = *ppile_parser;
-    if (p.places != nullptr)
+    if (p.enonces != nullptr)
         p.place_ligne = p.enonce_lu;
     p.ligne_vide = p.numero_ligne();
     return nullptr;
 }
 
-// The line just read joins the list; a new entry gets its place, in
+// The line just read joins the list, and the statements with its place, in
 // offsets of the source. (Inline: once per line.)
 [[gnu::always_inline]] inline void ajoute(pile_lignes* lignes, pile_tpe_ligne* ligne)
 {
     class_pile_parser& p = *ppile_parser;
-    const bool nouvelle = ligne != nullptr ? lignes->push_back(std::move(*ligne)) : lignes->ajoute_vide(p.ligne_vide);
-    // (A line that extends a run of comment lines has no place of its
-    // own: most lines of a commented source.)
-    if (p.places == nullptr || !nouvelle)
+    if (p.garde_lignes) {
+        if (ligne != nullptr)
+            lignes->push_back(std::move(*ligne));
+        else
+            lignes->ajoute_vide(p.ligne_vide);
+    }
+    if (p.enonces == nullptr)
         return;
+    std::vector<enonce>& enonces = *p.enonces;
+    // (A line that extends a run of empty statements has no place of its
+    // own: most lines of a commented source.)
+    if (ligne == nullptr && !enonces.empty() && enonces.back().genre == LIGNE_COMMENTAIRE) {
+        ++enonces.back().repetitions;
+        return;
+    }
     pile_place& place = p.place_ligne;
     place.debut = std::int32_t(p.plexer->source(place.debut));
     place.jeton = place.jeton < 0 ? -1 : std::int32_t(p.plexer->source(place.jeton));
     place.operande = place.operande < 0 ? -1 : std::int32_t(p.plexer->source(place.operande));
     // Nothing before the statement under way will be asked for again
     // (said now and then: the shortenings kept are few either way).
-    if (p.places->size() % 256 == 0)
-        p.plexer->oublie_avant(p.enonce.debut);
-    p.places->push_back(place);
+    if (enonces.size() % 256 == 0)
+        p.plexer->oublie_avant(p.en_cours.debut);
+    if (ligne == nullptr)
+        enonces.push_back({LIGNE_COMMENTAIRE, 2, 0, p.ligne_vide, 1, place});
+    else {
+        enonces.push_back(p.enonce_ligne);
+        enonces.back().place = place;
+    }
 }
 
 // The text of the token just read, a number or a label, as the operand.
+// (The analysis keeps only its length: its text stays in the source.)
 std::string* texte_lu()
 {
     class_pile_parser& p = *ppile_parser;
-    p.operande.assign(p.plexer->YYText());
-    p.enonce.operande = std::int32_t(p.plexer->debut_jeton());
+    p.longueur_operande = p.plexer->YYLeng();
+    if (p.garde_lignes || p.explain_param)
+        p.operande.assign(p.plexer->YYText(), std::size_t(p.longueur_operande));
+    p.en_cours.operande = std::int32_t(p.plexer->debut_jeton());
     return &p.operande;
 }
 
 std::string* sans_operande()
 {
     ppile_parser->operande.clear();
+    ppile_parser->longueur_operande = 0;
     return &ppile_parser->operande;
 }
 
@@ -514,7 +531,7 @@ genre_jeton genre(int code)
 int class_pile_parser::analyse()
 {
     relais r(*this);
-    parse_en_cours en_cours(this, r);
+    parse_en_cours courante(this, r);
     return pileparse();
 }
 
@@ -543,9 +560,6 @@ int class_pile_parser::parse_sans_trace()
 {
     explain_param = 0;
     parse_os = nullptr;
-    trace_taille = 0;
-    if (trace_tampon == nullptr)
-        trace_tampon.reset(new char[case_trace]);
     return analyse() == 0 ? 0 : 1;
 }
 
@@ -561,8 +575,8 @@ int lineno()
 
 bool class_pile_parser::signale(diagnostic d)
 {
-    if (places != nullptr && d.debut_enonce < 0)
-        d.debut_enonce = plexer->source(enonce.debut);
+    if (enonces != nullptr && d.debut_enonce < 0)
+        d.debut_enonce = plexer->source(en_cours.debut);
     vide_trace();
     if (!rapport->signale(d)) {
         arrete = true;
@@ -577,8 +591,8 @@ namespace {
 // tab or the line feed, on the line the counter now gives.
 void fin_d_enonce(class_pile_parser& p)
 {
-    p.enonce_lu = p.enonce;
-    p.enonce = pile_place{std::int32_t(p.plexer->fin_jeton()), -1, -1, p.plexer->lineno()};
+    p.enonce_lu = p.en_cours;
+    p.en_cours = pile_place{std::int32_t(p.plexer->fin_jeton()), -1, -1, p.plexer->lineno()};
     p.code_enonce = 0;
 }
 
@@ -592,18 +606,19 @@ void fin_d_enonce(class_pile_parser& p)
     int jeton = TOKEN_NOUVLIGNE;
     while (jeton == TOKEN_NOUVLIGNE) {
         const int lignes = p.plexer->lignes_regroupees();
+        if (p.enonces != nullptr)
+            fin_d_enonce(p);
         if (lignes == 1) {
-            if (p.places != nullptr)
-                fin_d_enonce(p);
             trace(LIGNE_VIDE_AJOUTEE);
             ligne_vide();
             ajoute(&p.lignes, nullptr);
         } else {
-            // A run of empty lines handed as one line feed (quarn's own run,
-            // which places nothing): each has its line.
+            // A run of empty lines handed as one line feed: each has its
+            // line, the first its place, which the run keeps.
             const int derniere = p.numero_ligne();
             for (int l = derniere - lignes + 1; l <= derniere; ++l) {
                 trace(LIGNE_VIDE_AJOUTEE);
+                p.place_ligne = p.enonce_lu;
                 p.ligne_vide = l;
                 ajoute(&p.lignes, nullptr);
             }
@@ -625,12 +640,12 @@ int pilelex(YYSTYPE*)
             jeton = lignes_vides(p);
     }
     p.dernier_jeton = jeton;
-    if (p.places == nullptr)
+    if (p.enonces == nullptr)
         return jeton;  // quarn's own run: only the tools place statements
     if (jeton == TOKEN_NOUVLIGNE)
         fin_d_enonce(p);
-    else if (p.enonce.jeton < 0 && jeton > 0) {
-        p.enonce.jeton = std::int32_t(p.plexer->debut_jeton());
+    else if (p.en_cours.jeton < 0 && jeton > 0) {
+        p.en_cours.jeton = std::int32_t(p.plexer->debut_jeton());
         p.code_enonce = jeton;
     }
     return jeton;

@@ -32,18 +32,33 @@ int pile_tpe_ligne::adresse_binaire() const
     return valeur_operande(internal_adresse);
 }
 
-std::int32_t valeur_operande(const std::string& texte)
+std::int32_t valeur_operande(std::string_view texte)
 {
+    // Stouhex, Stoubin and Stol of the text, without its copies: every
+    // character counts, by its code, in unsigned 32-bit arithmetic.
     if (texte.empty())
         return 0;  // a missing operand counts as 0 everywhere
+    std::uint32_t valeur = 0;
     switch (texte[0]) {
     case '$':
-        return static_cast<std::int32_t>(Stouhex(texte.substr(1)));
+        for (const char c : texte.substr(1))
+            valeur = 16u * valeur + std::uint32_t(std::max(valeur_hexa(c), 0));
+        break;
     case '%':
-        return static_cast<std::int32_t>(Stoubin(texte.substr(1)));
+        for (const unsigned char c : texte.substr(1))
+            valeur = 2u * valeur + (std::uint32_t(c) - '0');
+        break;
+    case '-':
+        for (const unsigned char c : texte.substr(1))
+            valeur = 10u * valeur + (std::uint32_t(c) - '0');
+        valeur = 0u - valeur;
+        break;
     default:
-        return Stol(texte);
+        for (const unsigned char c : texte)
+            valeur = 10u * valeur + (std::uint32_t(c) - '0');
+        break;
     }
+    return static_cast<std::int32_t>(valeur);
 }
 
 nombre_lu lit_nombre(std::string_view texte)
@@ -238,30 +253,15 @@ void pile_tpen_fichier::replace(rapporteur& rapport)
     for (pile_lignes::entree& e : internal_sequence.entrees()) {
         pile_tpe_ligne& l = e.ligne;
         if (l.tpe_ordre() == LIGNE_INSTRUCTION && l.adresse_est_etiquette() && r.etiquette_de[std::size_t(entree)] >= 0)
-            l.adresse(static_cast<int>(valeur_encodee(l, entree, r)));
+            l.adresse(static_cast<int>(valeur_encodee(e, entree, r, {})));
         ++entree;
     }
     pc = static_cast<int>(r.fin);
 }
 
-long instruction_de_trop(const pile_lignes& lignes)
-{
-    unsigned long longueur = 4;
-    long entree = 0;
-    for (const pile_lignes::entree& e : lignes.entrees()) {
-        if (e.ligne.tpe_ordre() == LIGNE_INSTRUCTION) {
-            longueur += unsigned(internal_taille_inst[std::size_t(e.ligne.inst())]);
-            if (longueur > longueur_fichier_max)
-                return entree;
-        }
-        ++entree;
-    }
-    return -1;
-}
-
 bool pile_tpen_fichier::controle_taille(rapporteur& rapport) const
 {
-    const long de_trop = instruction_de_trop(internal_sequence);
+    const long de_trop = instruction_de_trop(internal_sequence.entrees());
     if (de_trop < 0)
         return true;
     long rang = 0;
@@ -305,7 +305,8 @@ std::string pile_tpen_fichier::image_machine(int* base)
 {
     std::uint32_t b = 0;
     std::string image = fichier_machine_de(
-        internal_sequence, [](long, const pile_tpe_ligne& l) { return static_cast<std::uint32_t>(l.adresse_binaire()); }, &b);
+        internal_sequence.entrees(), {},
+        [](long, const pile_lignes::entree& e) { return static_cast<std::uint32_t>(e.ligne.adresse_binaire()); }, &b);
     // The counter is left at the last ORG's operand, as the encoding leaves it.
     pc = 0;
     for (const pile_lignes::entree& e : internal_sequence.entrees())

@@ -283,6 +283,14 @@ private:
 
 bool operator==(const pile_lignes& a, const pile_lignes& b);
 
+// An entry of the lines as the pass over a program reads it (resolution.h),
+// like the analysis' statements (enonces.h).
+inline int genre(const pile_lignes::entree& e) { return e.ligne.tpe_ordre(); }
+inline int inst(const pile_lignes::entree& e) { return e.ligne.inst(); }
+inline int num_ligne(const pile_lignes::entree& e) { return e.ligne.num_ligne(); }
+inline long repetitions(const pile_lignes::entree& e) { return e.repetitions; }
+inline std::string_view operande(const pile_lignes::entree& e, std::string_view) { return e.ligne.adresse(); }
+
 // The assembled program: its lines in source order and a location counter.
 class pile_tpen_fichier {
 public:
@@ -328,24 +336,13 @@ private:
 
 bool operator!=(const pile_tpen_fichier& a, const pile_tpen_fichier& b);
 
-// The location counter after l, at c before it: an instruction moves it on
-// by its size, ORG sets it to its operand read as a number (a label
-// operand is not looked up: its text is read as a number too). Addresses
-// wrap around modulo 2^32 like every value of the program model.
-inline std::uint32_t compteur_apres(const pile_tpe_ligne& l, std::uint32_t c)
-{
-    if (l.tpe_ordre() == LIGNE_INSTRUCTION)
-        return c + std::uint32_t(internal_taille_inst[std::size_t(l.inst())]);
-    if (l.tpe_ordre() == LIGNE_DIRECTIVE && l.inst() == DIRECTIVE_ORG)
-        return std::uint32_t(l.adresse_binaire());
-    return c;
-}
 
 
 // The number value of an operand text as quarn reads it ("$" hexadecimal,
 // "%" binary, decimal with an optional "-"; any character counts by its
 // code, 32 bits, wrapping around); the empty text gives 0.
-std::int32_t valeur_operande(const std::string& texte);
+// (As Stouhex, Stoubin and Stol give it.)
+std::int32_t valeur_operande(std::string_view texte);
 
 // A number operand as it is written, for the checks: its base, the first
 // character that is not a digit of that base, and its exact value before
@@ -367,51 +364,12 @@ int code_instruction(int inst, std::uint32_t v, unsigned char octets[3]);
 // base address, big-endian; image holds 4 bytes for it, then the code.
 void entete_machine(std::string& image, std::uint32_t base);
 
-// The machine file of lignes, each instruction's operand value given by
-// valeur(entry, record): the header, then the instructions' bytes packed
-// in order. base receives the location counter at the first instruction,
-// or where the program ends when it has none. The program must fit.
-template <class Valeur>
-std::string fichier_machine_de(const pile_lignes& lignes, Valeur valeur, std::uint32_t* base);
-
-// The entry of the first instruction that takes the machine file past
-// 65535 bytes, or -1 when the program fits.
-long instruction_de_trop(const pile_lignes& lignes);
 
 // The address of the last label of lc equal to adr_chaine, taken from lv at
 // the same position; -1 when none is.
 int correspondance_etiquette(const std::string& adr_chaine, std::list<std::string> lc,
                              std::list<int> lv);
 
-template <class Valeur>
-std::string fichier_machine_de(const pile_lignes& lignes, Valeur valeur, std::uint32_t* base)
-{
-    // Written into a buffer of the largest size, left as it comes: only the
-    // bytes of the file are touched, then copied once.
-    const std::unique_ptr<unsigned char[]> tampon(new unsigned char[longueur_fichier_max + 3]);
-    std::size_t longueur = 4;
-    std::uint32_t pc = 0;
-    bool premier = true;
-    long entree = 0;
-    for (const pile_lignes::entree& e : lignes.entrees()) {
-        const pile_tpe_ligne& l = e.ligne;
-        if (l.tpe_ordre() == LIGNE_INSTRUCTION) {
-            if (premier) {
-                premier = false;
-                *base = pc;
-            }
-            longueur += std::size_t(code_instruction(l.inst(), valeur(entree, l), tampon.get() + longueur));
-        }
-        pc = compteur_apres(l, pc);
-        ++entree;
-    }
-    // A program without instructions still gets a header: its base address
-    // is the counter where the program ends.
-    if (premier)
-        *base = pc;
-    std::string image(reinterpret_cast<const char*>(tampon.get()), longueur);
-    entete_machine(image, *base);
-    return image;
-}
+
 
 #endif

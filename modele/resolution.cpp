@@ -1,5 +1,7 @@
 #include "modele/resolution.h"
 
+#include <deque>
+
 const etiquette_definie* resolution::cherche(std::string_view nom) const
 {
     const auto trouvee = index.find(nom);
@@ -10,88 +12,96 @@ namespace {
 
 // A directive other than ORG: the grammar makes none, but a record may say
 // so; each pass over it warns, as label resolution always did.
-bool signale_directive(const pile_tpe_ligne& l, rapporteur& rapport)
+template <class Ligne>
+bool signale_directive(const Ligne& l, rapporteur& rapport)
 {
     diagnostic d(probleme::directive_inconnue);
-    d.ligne = l.num_ligne() - 1;
+    d.ligne = num_ligne(l) - 1;
     return rapport.signale(d);
 }
 
 }  // namespace
 
-resolution resout(const pile_lignes& lignes, rapporteur& rapport)
+template <class Lignes>
+resolution resout(const Lignes& lignes, std::string_view texte, rapporteur& rapport)
 {
     resolution r;
-    const std::deque<pile_lignes::entree>& entrees = lignes.entrees();
-    r.adresses.reserve(entrees.size());
-    r.etiquette_de.assign(entrees.size(), -1);
+    r.adresses.reserve(lignes.size());
+    r.etiquette_de.assign(lignes.size(), -1);
     std::vector<long> rangs;  // the record of each label's first definition
 
-    // Pass 1: the counter at every entry, every label at its first
+    // Pass 1: the counter at every line, every label at its first
     // definition, every label defined again.
     std::uint32_t pc = 0;
     long entree = 0;
-    long rang = 0;  // of the entry's first record
+    long rang = 0;  // of the line's first record
     bool encore = true;
-    for (const pile_lignes::entree& e : entrees) {
-        const pile_tpe_ligne& l = e.ligne;
+    for (const auto& l : lignes) {
         r.adresses.push_back(pc);
-        if (l.tpe_ordre() == LIGNE_DIRECTIVE && l.inst() != DIRECTIVE_ORG && encore) {
+        if (genre(l) == LIGNE_DIRECTIVE && inst(l) != DIRECTIVE_ORG && encore) {
             encore = signale_directive(l, rapport);
-        } else if (l.tpe_ordre() == LIGNE_ETIQUETTE) {
-            const auto [premiere, nouvelle] = r.index.try_emplace(l.adresse(), r.etiquettes.size());
+        } else if (genre(l) == LIGNE_ETIQUETTE) {
+            const std::string_view nom = operande(l, texte);
+            const auto [premiere, nouvelle] = r.index.try_emplace(nom, r.etiquettes.size());
             if (nouvelle) {
                 r.etiquette_de[std::size_t(entree)] = std::int32_t(r.etiquettes.size());
-                r.etiquettes.push_back({l.adresse(), pc, entree});
+                r.etiquettes.push_back({nom, pc, entree});
                 rangs.push_back(rang);
             } else if (encore) {
                 diagnostic d(probleme::etiquette_double);
-                d.ligne = l.num_ligne() - 1;
+                d.ligne = num_ligne(l) - 1;
                 d.enonce = rang;
                 d.premier = rangs[premiere->second];
-                d.texte = l.adresse();
+                d.texte = nom;
                 encore = rapport.signale(d);
             }
         }
-        pc = compteur_apres(l, pc);
+        pc = compteur_apres(l, texte, pc);
         ++entree;
-        rang += e.repetitions;
+        rang += repetitions(l);
     }
 
     // Pass 2: every label operand to its label, every one that no
     // definition gives.
     entree = 0;
     rang = 0;
-    for (const pile_lignes::entree& e : entrees) {
-        const pile_tpe_ligne& l = e.ligne;
-        if (l.tpe_ordre() == LIGNE_DIRECTIVE && l.inst() != DIRECTIVE_ORG && encore) {
+    for (const auto& l : lignes) {
+        if (genre(l) == LIGNE_DIRECTIVE && inst(l) != DIRECTIVE_ORG && encore) {
             encore = signale_directive(l, rapport);
-        } else if (l.tpe_ordre() == LIGNE_INSTRUCTION && l.adresse_est_etiquette()) {
-            const auto trouvee = r.index.find(l.adresse());
-            if (trouvee != r.index.end()) {
-                r.etiquette_de[std::size_t(entree)] = std::int32_t(trouvee->second);
-                ++r.etiquettes[trouvee->second].utilisations;
-            } else if (encore) {
-                diagnostic d(probleme::etiquette_introuvable);
-                d.ligne = l.num_ligne() - 1;
-                d.enonce = rang;
-                d.texte = l.adresse();
-                encore = rapport.signale(d);
+        } else if (genre(l) == LIGNE_INSTRUCTION) {
+            const std::string_view nom = operande(l, texte);
+            if (!nom.empty() && nom.back() == ':') {
+                const auto trouvee = r.index.find(nom);
+                if (trouvee != r.index.end()) {
+                    r.etiquette_de[std::size_t(entree)] = std::int32_t(trouvee->second);
+                    ++r.etiquettes[trouvee->second].utilisations;
+                } else if (encore) {
+                    diagnostic d(probleme::etiquette_introuvable);
+                    d.ligne = num_ligne(l) - 1;
+                    d.enonce = rang;
+                    d.texte = nom;
+                    encore = rapport.signale(d);
+                }
             }
         }
         ++entree;
-        rang += e.repetitions;
+        rang += repetitions(l);
     }
     r.fin = pc;
     r.interrompue = !encore;
     return r;
 }
 
-std::vector<long> utilisations_de(const resolution& r, const pile_lignes& lignes, std::size_t rang)
+template resolution resout(const std::deque<pile_lignes::entree>&, std::string_view, rapporteur&);
+template resolution resout(const std::vector<enonce>&, std::string_view, rapporteur&);
+
+long enonce_de_rang(const std::vector<enonce>& enonces, long rang)
 {
-    std::vector<long> entrees;
-    for (std::size_t e = 0; e < r.etiquette_de.size(); ++e)
-        if (r.etiquette_de[e] == std::int32_t(rang) && lignes.entrees()[e].ligne.tpe_ordre() == LIGNE_INSTRUCTION)
-            entrees.push_back(long(e));
-    return entrees;
+    long debut = 0;
+    for (std::size_t e = 0; e < enonces.size(); ++e) {
+        debut += enonces[e].repetitions;
+        if (rang < debut)
+            return long(e);
+    }
+    return -1;
 }

@@ -104,16 +104,17 @@ bool hors_limites(const nombre_lu& n, long long bas, long long haut)
 class verificateur {
 public:
     verificateur(redaction& r, const faits_d_analyse& faits)
-        : r_(r), a_(r.a), texte_(r.texte), faits_(faits), lignes_(a_.lignes())
+        : r_(r), a_(r.a), texte_(r.texte), faits_(faits), enonces_(a_.enonces)
     {
     }
 
     void lance();
 
 private:
-    const pile_place& place(long entree) const { return a_.places[std::size_t(entree)]; }
+    const pile_place& place(long entree) const { return enonces_[std::size_t(entree)].place; }
+    std::string_view operande(const enonce& e) const { return texte_operande(e, texte_); }
     // Where the record of that rank stands.
-    const pile_place& place_enonce(long enonce);
+    const pile_place& place_enonce(long rang);
 
     bool ajoute(gravite niveau, sorte_message sorte, long position, long debut, long fin, std::string_view texte,
                 std::optional<probleme> origine = std::nullopt, long cle = -1, std::string_view conseil = {},
@@ -123,9 +124,9 @@ private:
     void ajoute_mot(gravite niveau, sorte_message sorte, long position, std::string_view texte);
 
     void operandes();
-    void operande_instruction(long entree, const pile_tpe_ligne& l);
-    void operande_org(long entree, const pile_tpe_ligne& l, bool apres_code);
-    void chiffres(const pile_place& p, const std::string& operande, const nombre_lu& n);
+    void operande_instruction(long entree, const enonce& l);
+    void operande_org(long entree, const enonce& l, bool apres_code);
+    void chiffres(const pile_place& p, std::string_view operande, const nombre_lu& n);
     void depassements();
     void faits_du_programme();
     void etiquettes_inutiles();
@@ -135,22 +136,22 @@ private:
     source_analysee& a_;
     const std::string_view texte_;
     const faits_d_analyse& faits_;
-    const pile_lignes& lignes_;
+    const std::vector<enonce>& enonces_;
     // The labels' facts as label resolution states them.
     std::vector<diagnostic> faits_resolution_;
     std::vector<long> premiers_enonces_;  // the rank of the first record of each entry, once asked for
 };
 
-const pile_place& verificateur::place_enonce(long enonce)
+const pile_place& verificateur::place_enonce(long rang_cherche)
 {
     if (premiers_enonces_.empty()) {
         long rang = 0;
-        for (const pile_lignes::entree& e : lignes_.entrees()) {
+        for (const enonce& e : enonces_) {
             premiers_enonces_.push_back(rang);
             rang += e.repetitions;
         }
     }
-    const auto apres = std::upper_bound(premiers_enonces_.begin(), premiers_enonces_.end(), enonce);
+    const auto apres = std::upper_bound(premiers_enonces_.begin(), premiers_enonces_.end(), rang_cherche);
     return place(long(apres - premiers_enonces_.begin()) - 1);
 }
 
@@ -189,7 +190,7 @@ void verificateur::lance()
     private:
         std::vector<diagnostic>& faits_;
     } recueil(faits_resolution_);
-    a_.resolue = resout(lignes_, recueil);
+    a_.resolue = resout(enonces_, texte_, recueil);
     operandes();
     depassements();
     faits_du_programme();
@@ -201,22 +202,22 @@ void verificateur::operandes()
 {
     bool code_vu = false;
     long entree = 0;
-    for (const pile_lignes::entree& e : lignes_.entrees()) {
-        if (e.ligne.tpe_ordre() == LIGNE_INSTRUCTION) {
-            operande_instruction(entree, e.ligne);
+    for (const enonce& e : enonces_) {
+        if (e.genre == LIGNE_INSTRUCTION) {
+            operande_instruction(entree, e);
             code_vu = true;
-        } else if (e.ligne.tpe_ordre() == LIGNE_DIRECTIVE) {
-            operande_org(entree, e.ligne, code_vu);
+        } else if (e.genre == LIGNE_DIRECTIVE) {
+            operande_org(entree, e, code_vu);
         }
         ++entree;
     }
 }
 
-void verificateur::operande_instruction(long entree, const pile_tpe_ligne& l)
+void verificateur::operande_instruction(long entree, const enonce& l)
 {
-    const pile_place& p = place(entree);
-    const pile_instruction& i = jeu_instructions[std::size_t(l.inst())];
-    const std::string& operande = l.adresse();
+    const pile_place& p = l.place;
+    const pile_instruction& i = jeu_instructions[std::size_t(l.inst)];
+    const std::string_view operande = this->operande(l);
     const std::string_view nom = i.mnemonique;
     if (operande.empty()) {
         if (i.operande != operande_codee::aucune)
@@ -224,7 +225,7 @@ void verificateur::operande_instruction(long entree, const pile_tpe_ligne& l)
                    p.jeton + long(nom.size()), texte_de({nom, " attend une operande : quarn prend 0"}));
         return;
     }
-    const bool etiquette = l.adresse_est_etiquette() != 0;
+    const bool etiquette = operande.back() == ':';
     const std::int32_t rang = a_.resolue.etiquette_de[std::size_t(entree)];
     if (i.operande == operande_codee::aucune) {
         ajoute_mot(gravite::avertissement, sorte_message::operande_ignoree, p.operande,
@@ -259,10 +260,10 @@ void verificateur::operande_instruction(long entree, const pile_tpe_ligne& l)
     }
 }
 
-void verificateur::operande_org(long entree, const pile_tpe_ligne& l, bool apres_code)
+void verificateur::operande_org(long, const enonce& l, bool apres_code)
 {
-    const pile_place& p = place(entree);
-    const std::string& operande = l.adresse();
+    const pile_place& p = l.place;
+    const std::string_view operande = this->operande(l);
     if (apres_code)
         ajoute(gravite::avertissement, sorte_message::org_apres_code, p.jeton, p.jeton, p.jeton + 3,
                "ORG apres la premiere instruction deplace les etiquettes qui suivent, pas le code : "
@@ -272,24 +273,24 @@ void verificateur::operande_org(long entree, const pile_tpe_ligne& l, bool apres
                "ORG sans adresse : quarn prend 0");
         return;
     }
-    const std::uint32_t valeur = std::uint32_t(l.adresse_binaire());
-    if (l.adresse_est_etiquette()) {
+    const std::uint32_t valeur = std::uint32_t(valeur_operande(operande));
+    if (operande.back() == ':') {
         ajoute_mot(gravite::avertissement, sorte_message::org_etiquette, p.operande,
-                   "ORG ne cherche pas l'etiquette \"" + operande
-                       + "\" : il lit son texte comme un nombre decimal et prend " + std::to_string(valeur) + " ("
-                       + hex(valeur, 4) + ")");
+                   texte_de({"ORG ne cherche pas l'etiquette \"", operande,
+                             "\" : il lit son texte comme un nombre decimal et prend ", std::to_string(valeur), " (",
+                             hex(valeur, 4), ")"}));
         return;
     }
     const nombre_lu n = lit_nombre(operande);
     chiffres(p, operande, n);
     if (hors_limites(n, 0, 65535))
         ajoute_mot(gravite::avertissement, sorte_message::org_hors_limites, p.operande,
-                   "l'adresse " + operande + " sort de 0..65535 : les adresses ont 16 bits, ORG vaut "
-                       + hex(valeur & 0xFFFF, 4) + " (" + std::to_string(valeur & 0xFFFF) + ")");
+                   texte_de({"l'adresse ", operande, " sort de 0..65535 : les adresses ont 16 bits, ORG vaut ",
+                             hex(valeur & 0xFFFF, 4), " (", std::to_string(valeur & 0xFFFF), ")"}));
 }
 
 // A digit outside the number's base, with what quarn reads.
-void verificateur::chiffres(const pile_place& p, const std::string& operande, const nombre_lu& n)
+void verificateur::chiffres(const pile_place& p, std::string_view operande, const nombre_lu& n)
 {
     if (n.intrus == 0)
         return;
@@ -298,8 +299,8 @@ void verificateur::chiffres(const pile_place& p, const std::string& operande, co
     if (n.intrus == '_' && std::string_view(n.base) == "hexadecimal")
         texte += "le compte comme 0 et ";
     texte += "lit " + std::to_string(valeur_operande(operande));
-    if (a_.resolue.cherche(operande + ":") != nullptr)
-        texte += " (voulez-vous dire l'etiquette \"" + operande + ":\" ?)";
+    if (a_.resolue.cherche(std::string(operande) + ":") != nullptr)
+        texte += texte_de({" (voulez-vous dire l'etiquette \"", operande, ":\" ?)"});
     ajoute_mot(gravite::avertissement, sorte_message::chiffre_hors_base, p.operande, texte);
 }
 
@@ -308,26 +309,26 @@ void verificateur::depassements()
 {
     bool signale = false;  // once per stretch of code
     long entree = -1;
-    for (const pile_lignes::entree& e : lignes_.entrees()) {
-        const pile_tpe_ligne& l = e.ligne;
+    for (const enonce& l : enonces_) {
         ++entree;
-        if (l.tpe_ordre() == LIGNE_COMMENTAIRE)
+        if (l.genre == LIGNE_COMMENTAIRE)
             continue;
         const pile_place& p = place(entree);
         const std::uint32_t adresse = a_.resolue.adresses[std::size_t(entree)];
-        if (l.tpe_ordre() == LIGNE_DIRECTIVE) {
+        if (l.genre == LIGNE_DIRECTIVE) {
             signale = false;
-        } else if (l.tpe_ordre() == LIGNE_INSTRUCTION && !signale) {
-            const std::uint64_t fin = std::uint64_t(adresse) + std::uint64_t(internal_taille_inst[std::size_t(l.inst())]);
+        } else if (l.genre == LIGNE_INSTRUCTION && !signale) {
+            const std::uint64_t fin = std::uint64_t(adresse) + std::uint64_t(internal_taille_inst[std::size_t(l.inst)]);
             if (fin > 0x10000) {
                 signale = true;
                 ajoute(gravite::avertissement, sorte_message::code_au_dela, p.jeton, p.jeton, p.jeton + 1,
                        "le code depasse l'adresse $FFFF : les adresses ont 16 bits et repartent de $0000");
             }
-        } else if (l.tpe_ordre() == LIGNE_ETIQUETTE && adresse > 0xFFFF) {
+        } else if (l.genre == LIGNE_ETIQUETTE && adresse > 0xFFFF) {
+            const std::string_view nom = operande(l);
             ajoute(gravite::avertissement, sorte_message::etiquette_au_dela, p.jeton, p.jeton,
-                   p.jeton + long(l.adresse().size()),
-                   "l'etiquette \"" + l.adresse() + "\" est a l'adresse " + hex(adresse, 4)
+                   p.jeton + long(nom.size()),
+                   texte_de({"l'etiquette \"", nom, "\" est a l'adresse ", hex(adresse, 4)})
                        + ", au-dela de $FFFF : les adresses ont 16 bits, elle vaut " + hex(adresse & 0xFFFF, 4));
         }
     }
@@ -335,12 +336,12 @@ void verificateur::depassements()
 
 void verificateur::faits_du_programme()
 {
-    const long de_trop = instruction_de_trop(lignes_);
+    const long de_trop = instruction_de_trop(enonces_);
     if (de_trop >= 0) {
         diagnostic d(probleme::programme_trop_long);
         d.enonce = 0;
         for (long e = 0; e < de_trop; ++e)
-            d.enonce += lignes_.entrees()[std::size_t(e)].repetitions;
+            d.enonce += enonces_[std::size_t(e)].repetitions;
         faits_resolution_.push_back(d);
     }
     // A missing label that a defined one spells in other letter case: the

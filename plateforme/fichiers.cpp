@@ -5,6 +5,11 @@
 #include <cstring>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "modele/caracteres.h"
 #include "util/Stringpp.h"
 
@@ -112,18 +117,54 @@ std::size_t taille_annoncee(const std::string& nom, const std::filesystem::file_
 
 }  // namespace
 
-lecture lit_source(const std::string& nom, std::string& texte, std::size_t limite)
+source_lue::~source_lue()
 {
-    texte.clear();
+    libere();
+}
+
+void source_lue::libere()
+{
+    if (carte_ != nullptr)
+        munmap(carte_, taille_);
+    carte_ = nullptr;
+    taille_ = 0;
+    copie_.clear();
+}
+
+lecture source_lue::lit(const std::string& nom, std::size_t limite)
+{
+    libere();
     std::error_code erreur;
     const std::filesystem::file_status etat = std::filesystem::status(nom, erreur);
     if (std::filesystem::is_directory(etat))
         return lecture::dossier;
+    const std::size_t annoncee = taille_annoncee(nom, etat);
+    if (annoncee > limite)
+        return lecture::trop_grand;
+    if (annoncee > 0) {
+        errno = 0;
+        const int fd = open(nom.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return ouverture_refusee();
+        struct stat vu {};
+        void* carte = MAP_FAILED;
+        if (fstat(fd, &vu) == 0 && S_ISREG(vu.st_mode) && std::size_t(vu.st_size) == annoncee)
+            carte = mmap(nullptr, annoncee, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        close(fd);
+        if (carte != MAP_FAILED) {
+            if (std::memchr(carte, '\r', annoncee) == nullptr) {
+                carte_ = static_cast<char*>(carte);
+                taille_ = annoncee;
+                return lecture::reussie;
+            }
+            munmap(carte, annoncee);  // CR LF to fold: read as a text
+        }
+    }
     source_texte source;
     errno = 0;
     if (!source.ouvre(nom))
         return ouverture_refusee();
-    return lit_tout(source, texte, taille_annoncee(nom, etat), limite);
+    return lit_tout(source, copie_, annoncee, limite);
 }
 
 lecture lit_octets(const std::string& nom, std::string& octets, std::size_t limite)

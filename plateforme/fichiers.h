@@ -10,6 +10,7 @@
 #include <memory>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 // quarn's source file read as text: each CR LF pair reaches the scanner as
 // one LF. A read error makes the file buffer throw, which the reading
@@ -44,9 +45,28 @@ constexpr std::size_t taille_source_max = std::size_t(16) << 20;
 // How reading a whole file ended.
 enum class lecture { reussie, introuvable, dossier, refusee, echec, trop_grand };
 
-// Reads the source nom whole into texte, CR LF folded; trop_grand, with
-// nothing kept, when it holds more than limite bytes.
-lecture lit_source(const std::string& nom, std::string& texte, std::size_t limite);
+// A source read whole, CR LF folded. A regular file without CR is mapped
+// into memory as it is, all its pages at once, rather than copied: a
+// source of megabytes would cost as many page faults as it has pages.
+class source_lue {
+public:
+    source_lue() = default;
+    ~source_lue();
+    source_lue(const source_lue&) = delete;
+    source_lue& operator=(const source_lue&) = delete;
+
+    // Reads the source nom; trop_grand, with nothing kept, when it holds
+    // more than limite bytes.
+    lecture lit(const std::string& nom, std::size_t limite);
+    std::string_view texte() const { return carte_ != nullptr ? std::string_view(carte_, taille_) : copie_; }
+
+private:
+    void libere();
+
+    char* carte_ = nullptr;  // the mapped file, when it is one
+    std::size_t taille_ = 0;
+    std::string copie_;      // otherwise the text
+};
 
 // Reads the file nom whole into octets, as it is (a machine file);
 // trop_grand when it holds more than limite bytes.

@@ -65,12 +65,13 @@ int liste_source(int argc, char** argv)
         std::cerr << programme << " : " << sortie << " est le fichier source lui-meme : rien n'est ecrit" << std::endl;
         return 2;
     }
-    std::string texte;
-    const lecture lue = lit_source(chemin, texte, taille_source_max);
+    source_lue source;
+    const lecture lue = source.lit(chemin, taille_source_max);
     if (lue != lecture::reussie) {
         std::cerr << programme << " : impossible de lire " << chemin << " : " << raison_source(lue) << std::endl;
         return 2;
     }
+    const std::string_view texte = source.texte();
     const source_analysee a = analyse(texte, options);
     if (!a.messages.empty()) {
         const bool couleur = couleurs_voulues(choix, STDERR_FILENO);

@@ -59,16 +59,17 @@ int verifie(int argc, char** argv)
     const bool couleur = couleurs_voulues(choix, STDOUT_FILENO);
     bool illisible = false;
     bool en_erreur = false;
-    std::string texte;
+    source_lue source;
     for (const std::string& fichier : commande.operandes()) {
         const std::string chemin = nom_de_base(fichier) + ".qn";
-        const lecture lue = lit_source(chemin, texte, taille_source_max);
+        const lecture lue = source.lit(chemin, taille_source_max);
         if (lue != lecture::reussie) {
             std::cout.flush();
             std::cerr << programme << " : impossible de lire " << chemin << " : " << raison_source(lue) << std::endl;
             illisible = true;
             continue;
         }
+        const std::string_view texte = source.texte();
         const source_analysee a = analyse(texte, options);
         ecrit_messages(std::cout, chemin, texte, a, couleur);
         std::cout << note_erreurs_omises(chemin, a, options.limite_erreurs, couleur)

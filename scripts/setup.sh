@@ -17,7 +17,7 @@ case "${1:-}" in
   # bash-completion.
   --tests) paquets+=(libgtest-dev libgmock-dev python3 xvfb xdotool
                      dpkg-dev desktop-file-utils groff-base lintian
-                     shared-mime-info libglib2.0-bin bash-completion vim-nox
+                     shared-mime-info libglib2.0-bin bash-completion vim-nox time
                      python3-gi gir1.2-gtksource-4 libkf5syntaxhighlighting-tools) ;;
   # dpkg-shlibdeps computes the Debian package's dependencies.
   --paquet) paquets+=(dpkg-dev) ;;

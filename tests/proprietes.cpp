@@ -14,6 +14,7 @@
 #include "modele/lex_pile.h"
 #include "modele/lecture_par_blocs.h"
 #include "modele/listage.h"
+#include "parse_pile.hpp"
 
 namespace {
 
@@ -117,6 +118,52 @@ std::string lectures_identiques(std::string_view texte)
     if (vite.problemes != lent.problemes)
         return "the problems differ: fast\n" + vite.problemes + "one at a time\n" + lent.problemes;
     return "";
+}
+
+namespace {
+
+// quarn's parse of texte: the trace, the records and the first problem.
+std::string parse_de_quarn(std::string_view texte, bool par_blocs)
+{
+    tampon_memoire tampon(texte);
+    std::istream entree(&tampon);
+    std::ostringstream trace;
+    premier_probleme_seul rapport;
+    std::unique_ptr<pileFlexLexer> scanner;
+    if (par_blocs) {
+        auto fichier = std::make_unique<pile_lexer_fichier>(&entree, &trace, rapport);
+        fichier->regroupe_lignes_vides = true;
+        scanner = std::move(fichier);
+    } else {
+        scanner = std::make_unique<pileFlexLexer>(&entree, &trace, rapport);
+    }
+    class_pile_parser parser;
+    parser.plexer = scanner.get();
+    parser.parse(trace);
+    const std::unique_ptr<pile_tpen_fichier> programme(parser.pmodule_parse);
+    std::ostringstream tout;
+    tout << trace.str() << "\n";
+    if (programme != nullptr)
+        for (const pile_tpe_ligne& l : programme->lignes())
+            tout << l << '\n';
+    if (rapport.trouve)
+        tout << message_quarn(rapport.premier);
+    return tout.str();
+}
+
+}  // namespace
+
+std::string traces_identiques(std::string_view texte)
+{
+    const std::string vite = parse_de_quarn(texte, true);
+    const std::string lent = parse_de_quarn(texte, false);
+    if (vite == lent)
+        return "";
+    const auto ecart = std::mismatch(vite.begin(), vite.end(), lent.begin(), lent.end());
+    const std::size_t ici = std::size_t(ecart.first - vite.begin());
+    return "quarn's run differs from byte " + std::to_string(ici) + ": by blocks \""
+           + vite.substr(ici > 80 ? ici - 80 : 0, 200) + "\", one character at a time \"" + lent.substr(ici > 80 ? ici - 80 : 0, 200)
+           + "\"";
 }
 
 bool texte_interrompu(std::string_view texte)
@@ -352,7 +399,7 @@ std::string nombre(std::mt19937& alea)
     }
 }
 
-std::string enonce(std::mt19937& alea)
+std::string enonce_engendre(std::mt19937& alea)
 {
     std::string ligne = tirage(alea, 4) == 0 ? "  " : "";
     switch (tirage(alea, 20)) {
@@ -408,13 +455,13 @@ std::string source_engendree(std::mt19937& alea)
     std::string texte;
     const int n = tirage(alea, 25);
     for (int i = 0; i < n; ++i) {
-        texte += enonce(alea);
+        texte += enonce_engendre(alea);
         texte += tirage(alea, 8) == 0 ? '\t' : '\n';
     }
     switch (tirage(alea, 6)) {
     case 0: break;  // no END
     case 1: texte += "END"; break;
-    case 2: texte += "END\n" + enonce(alea) + "\n"; break;
+    case 2: texte += "END\n" + enonce_engendre(alea) + "\n"; break;
     default: texte += "END\n"; break;
     }
     return texte;

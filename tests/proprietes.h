@@ -16,6 +16,11 @@
 // through the fast path (blocks, comments shortened) or one character at
 // a time as pileFlexLexer does.
 std::string lectures_identiques(std::string_view texte);
+// quarn's own run gives the same trace, records and first problem whether
+// its reader hands runs of empty lines over as one line feed, as it does
+// for a regular file, or the scanner reads one character at a time.
+std::string traces_identiques(std::string_view texte);
+
 // Whether the scanner gives up on texte (a token past the limit).
 bool texte_interrompu(std::string_view texte);
 

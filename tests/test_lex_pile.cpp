@@ -252,4 +252,33 @@ TEST(Scanner, LecturesParBlocsEtParCaracteres)
     }
 }
 
+// quarn's own run, whose reader hands runs of empty lines over as one line
+// feed, gives the trace, the records and the message of one-character
+// reads: on runs of blank and comment-only lines at the start, the end and
+// across the reader's blocks, on lines too long to fold, and on generated
+// sources.
+TEST(Scanner, LignesVidesRegroupees)
+{
+    std::string long_commentaire = "/*" + std::string(16400, 'c') + "*/\n";
+    const std::vector<std::string> textes = {
+        "\n\n  \n/* a */ /* b */\n   \nDUP\n\n\n/* c */\nEND\n",
+        "/* x */\n\n\n",                    // no END
+        "\n\n/* */\tDUP\n\n PUSH 1 /* d */\n\n\nEND",
+        "\n" + std::string(20000, ' ') + "\nEND\n",  // a line of spaces past the limit
+        "\n\n" + long_commentaire + "\n\nEND\n",   // a comment past the limit
+        "\n/* e \n\n/* - */\n\nEND\n",       // comments the scanner refuses
+        std::string(200000, '\n') + "DUP\n" + std::string(70000, '\n') + "END\n",  // past the reader's blocks
+    };
+    for (const std::string& texte : textes)
+        EXPECT_EQ(traces_identiques(texte), "") << texte.substr(0, 200);
+    std::mt19937 alea(8);
+    for (int i = 0; i < 1000; ++i) {
+        std::string texte = source_engendree(alea);
+        for (std::size_t p = texte.find('\n'); p != std::string::npos && p < 400; p = texte.find('\n', p + 2))
+            if (alea() % 3 == 0)
+                texte.insert(p, alea() % 2 ? "\n\n" : "\n  /* vide */\n");
+        ASSERT_EQ(traces_identiques(texte), "") << texte;
+    }
+}
+
 }  // namespace

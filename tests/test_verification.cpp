@@ -139,7 +139,7 @@ TEST(Regressions, EntreesDesCiblesDuFuzzer)
 {
     const std::string racine = std::string(QUARN_SOURCES) + "/tests/regressions/";
     const std::vector<std::pair<const char*, std::string (*)(const std::string&)>> cibles = {
-        {"lectures", [](const std::string& e) { return lectures_identiques(e); }},
+        {"lectures", [](const std::string& e) { return lectures_identiques(e) + traces_identiques(e); }},
         {"accord",
          [](const std::string& e) {
              const std::string texte = deplie(e);
