@@ -14,11 +14,12 @@ case "${1:-}" in
   # The tests; the package's test also checks its desktop entry, manual
   # pages and lintian's verdict; the editors' highlighting is tested in Vim,
   # GtkSourceView and KSyntaxHighlighting themselves, and the completion in
-  # bash-completion.
+  # bash-completion. The core is also built with clang and emscripten.
   --tests) paquets+=(libgtest-dev libgmock-dev python3 xvfb xdotool
                      dpkg-dev desktop-file-utils groff-base lintian
                      shared-mime-info libglib2.0-bin bash-completion vim-nox time
-                     python3-gi gir1.2-gtksource-4 libkf5syntaxhighlighting-tools) ;;
+                     python3-gi gir1.2-gtksource-4 libkf5syntaxhighlighting-tools
+                     clang emscripten) ;;
   # dpkg-shlibdeps computes the Debian package's dependencies.
   --paquet) paquets+=(dpkg-dev) ;;
   # libFuzzer and the sanitizers' runtime for clang; llvm-profdata and
