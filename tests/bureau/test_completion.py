@@ -64,7 +64,8 @@ CAS = {
     "quarn > notes.txt p": {"prog.qn"},
     # quarn-verifie: its options, the values of --couleur=, any number of
     # sources; after "--" a word beginning with "-" is a source.
-    "quarn-verifie -": {"--couleur=", "--strict", "-h", "--aide", "-v", "--version", "--"},
+    "quarn-verifie -": {"--couleur=", "--strict", "--limite-erreurs=", "-h", "--aide", "-v", "--version", "--"},
+    "quarn-verifie --l": {"--limite-erreurs="},
     "quarn-verifie --c": {"--couleur="},
     "quarn-verifie --couleur=": {"auto", "toujours", "jamais"},
     "quarn-verifie --couleur=t": {"toujours"},
@@ -72,14 +73,16 @@ CAS = {
     "quarn-verifie -- -": {"-x.qn"},
     "quarn-verifie -- ": SOURCES,
     # quarn-liste: -o names any file, the source is a ".qn".
-    "quarn-liste -": {"-o", "--couleur=", "-h", "--aide", "-v", "--version", "--"},
+    "quarn-liste -": {"-o", "--sortie=", "--couleur=", "--limite-erreurs=", "-h", "--aide", "-v", "--version",
+                      "--"},
+    "quarn-liste --sortie=s": {"sortie.lst", "sous"},
     "quarn-liste -o ": TOUT,
     "quarn-liste -o s": {"sortie.lst", "sous"},
     "quarn-liste --couleur=j": {"jamais"},
     "quarn-liste -o sortie.lst ": SOURCES,
     # quarn-desassemble: a machine file, -o any file; no --couleur.
     "quarn-desassemble ": MACHINES,
-    "quarn-desassemble -": {"-o", "-h", "--aide", "-v", "--version", "--"},
+    "quarn-desassemble -": {"-o", "--sortie=", "-h", "--aide", "-v", "--version", "--"},
     "quarn-desassemble -o ": TOUT,
     "quarn-desassemble -o a.qn p": {"prog.bin"},
 }
