@@ -107,6 +107,10 @@ struct code_enonce {
     unsigned char octets[3] = {0, 0, 0};
 };
 
+// The errors the programs show of a source unless told otherwise, as
+// clang's -ferror-limit.
+constexpr long limite_erreurs_habituelle = 100;
+
 struct options_analyse {
     bool jetons = false;     // keep every token, comment and unknown character
     long limite_erreurs = 0; // keep at most this many errors, the first in

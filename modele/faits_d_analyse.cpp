@@ -16,18 +16,6 @@ std::string en_capitales(std::string mot)
     return mot;
 }
 
-// The keyword that mot spells in mixed case ("Push" gives "PUSH"), or "".
-std::string mot_cle_casse_melangee(const std::string& mot)
-{
-    const std::string capitales = en_capitales(mot);
-    if (mot == capitales || mot == en_minuscules(mot))
-        return "";
-    for (const char* cle : mots_cles_du_langage)
-        if (capitales == cle)
-            return capitales;
-    return "";
-}
-
 // What a word of label characters that quarn refused was probably meant
 // to be: a keyword in mixed case, a C-style hexadecimal number, a label
 // without its ":".
@@ -78,6 +66,17 @@ message erreur(long position, long debut, long fin, sorte_message sorte, std::st
 }
 
 }  // namespace
+
+std::string mot_cle_casse_melangee(const std::string& mot)
+{
+    const std::string capitales = en_capitales(mot);
+    if (mot == capitales || mot == en_minuscules(mot))
+        return "";
+    for (const char* cle : mots_cles_du_langage)
+        if (capitales == cle)
+            return capitales;
+    return "";
+}
 
 std::pair<long, long> mot_autour(std::string_view texte, long p)
 {

@@ -86,5 +86,7 @@ void verifie_programme(redaction& r, const faits_d_analyse& faits);
 std::pair<long, long> mot_autour(std::string_view texte, long p);
 long fin_enonce(std::string_view texte, long p);
 std::string en_minuscules(std::string mot);
+// The keyword that mot spells in mixed case ("Push" gives "PUSH"), or "".
+std::string mot_cle_casse_melangee(const std::string& mot);
 
 #endif

@@ -8,6 +8,7 @@
 #include <getopt.h>
 #include <unistd.h>
 
+#include "modele/analyse.h"
 #include "version.h"
 
 namespace {
@@ -97,7 +98,7 @@ int ligne_de_commande::refuse(const std::string& texte) const
 
 bool lit_limite_erreurs(const ligne_de_commande& commande, long& limite)
 {
-    limite = 100;
+    limite = limite_erreurs_habituelle;
     if (!commande.donnee("limite-erreurs"))
         return true;
     const std::string& texte = commande.valeur("limite-erreurs");

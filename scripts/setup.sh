@@ -9,7 +9,7 @@
 # and stops with status 1.
 set -euo pipefail
 
-paquets=(cmake make g++ flex libfl-dev bison libfltk1.3-dev libx11-dev)
+paquets=(cmake make g++ flex libfl-dev bison libfltk1.3-dev libx11-dev nlohmann-json3-dev)
 case "${1:-}" in
   # The tests; the package's test also checks its desktop entry, manual
   # pages and lintian's verdict; the editors' highlighting is tested in Vim,

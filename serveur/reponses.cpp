@@ -1,0 +1,503 @@
+#include "serveur/reponses.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "modele/caracteres.h"
+#include "modele/corrections.h"
+#include "modele/verification.h"
+#include "serveur/serveur.h"
+
+namespace {
+
+// Kinds of the protocol.
+constexpr int gravite_erreur = 1, gravite_avertissement = 2, gravite_information = 3;
+constexpr int etiquette_inutile_tag = 1;                      // DiagnosticTag.Unnecessary
+constexpr int symbole_constante = 14;                         // SymbolKind.Constant
+constexpr int completion_mot_cle = 14, completion_reference = 18;  // CompletionItemKind
+constexpr int surlignage_lecture = 2, surlignage_ecriture = 3;      // DocumentHighlightKind
+
+// The semantic token types and modifiers, in the legend's order.
+enum type_jeton { type_mot_cle, type_etiquette, type_nombre, type_commentaire };
+constexpr int modificateur_declaration = 1;
+
+std::string hex(std::uint32_t v, int chiffres)
+{
+    char t[16];
+    std::snprintf(t, sizeof t, "$%0*X", chiffres, v);
+    return t;
+}
+
+std::string binaire(std::uint32_t v)
+{
+    std::string b;
+    do {
+        b.insert(b.begin(), char('0' + (v & 1)));
+        v >>= 1;
+    } while (v != 0);
+    return "%" + b;
+}
+
+std::string octets_de(const code_enonce& c)
+{
+    std::string s;
+    for (int i = 0; i < c.taille; ++i) {
+        char t[4];
+        std::snprintf(t, sizeof t, "%02X", c.octets[i]);
+        if (i > 0)
+            s += ' ';
+        s += t;
+    }
+    return s;
+}
+
+json position_json(position_lsp p) { return {{"line", p.ligne}, {"character", p.caractere}}; }
+
+json plage_json(document& d, long debut, long fin)
+{
+    return {{"start", position_json(d.position(debut))}, {"end", position_json(d.position_fin(fin))}};
+}
+
+json lieu_json(const std::string& uri, document& d, long debut, long fin)
+{
+    return {{"uri", uri}, {"range", plage_json(d, debut, fin)}};
+}
+
+// The statement at offset o of the source, or -1.
+long enonce_a(const source_analysee& a, long o)
+{
+    const auto it = std::upper_bound(a.enonces.begin(), a.enonces.end(), o,
+                                     [](long x, const enonce& e) { return x < e.place.debut; });
+    return it == a.enonces.begin() ? -1 : long(it - a.enonces.begin()) - 1;
+}
+
+// A label as it stands in a statement: its definition or an
+// instruction's operand.
+struct occurrence {
+    std::string_view nom;
+    long debut;
+    long fin;
+    bool definition;
+    long enonce;
+};
+
+std::optional<occurrence> occurrence_de(const source_analysee& a, std::string_view texte, long e)
+{
+    const enonce& s = a.enonces[std::size_t(e)];
+    if (s.genre == LIGNE_ETIQUETTE)
+        return occurrence{texte_operande(s, texte), s.place.jeton, s.place.jeton + s.longueur, true, e};
+    if (s.genre == LIGNE_INSTRUCTION && s.place.operande >= 0) {
+        const std::string_view o = texte_operande(s, texte);
+        if (!o.empty() && o.back() == ':')
+            return occurrence{o, s.place.operande, s.place.operande + s.longueur, false, e};
+    }
+    return std::nullopt;
+}
+
+// The label under offset o (its end included, where a cursor stands
+// after a word).
+std::optional<occurrence> etiquette_a(document& d, long o)
+{
+    const source_analysee& a = d.analyse();
+    const long e = enonce_a(a, o);
+    if (e < 0)
+        return std::nullopt;
+    const std::optional<occurrence> x = occurrence_de(a, d.source(), e);
+    if (x && o >= x->debut && o <= x->fin)
+        return x;
+    return std::nullopt;
+}
+
+// Every definition and use of the label nom, in order.
+std::vector<occurrence> occurrences(document& d, std::string_view nom)
+{
+    const source_analysee& a = d.analyse();
+    std::vector<occurrence> toutes;
+    for (long e = 0; e < long(a.enonces.size()); ++e)
+        if (const std::optional<occurrence> x = occurrence_de(a, d.source(), e); x && x->nom == nom)
+            toutes.push_back(*x);
+    return toutes;
+}
+
+const char* nature_operande(const pile_instruction& i)
+{
+    if (i.operande == operande_codee::aucune)
+        return "sans operande";
+    if (i.operande == operande_codee::octet)
+        return "operande de 8 bits";
+    return i.relative ? "distance de branchement de 16 bits" : "operande de 16 bits";
+}
+
+std::string detail_instruction(const pile_instruction& i)
+{
+    return "code " + std::to_string(i.code) + ", " + std::to_string(i.taille) + (i.taille > 1 ? " octets, " : " octet, ")
+           + nature_operande(i);
+}
+
+json markdown(const std::string& texte) { return {{"kind", "markdown"}, {"value", texte}}; }
+
+}  // namespace
+
+position_lsp position_de(const json& params)
+{
+    const json& p = params.at("position");
+    return {p.at("line").get<long>(), p.at("character").get<long>()};
+}
+
+plage_lsp plage_de(const json& r)
+{
+    return {{r.at("start").at("line").get<long>(), r.at("start").at("character").get<long>()},
+            {r.at("end").at("line").get<long>(), r.at("end").at("character").get<long>()}};
+}
+
+json legende_jetons()
+{
+    return {{"tokenTypes", {"keyword", "function", "number", "comment"}}, {"tokenModifiers", {"declaration"}}};
+}
+
+json diagnostics(const std::string& uri, document& d)
+{
+    const source_analysee& a = d.analyse();
+    json liste = json::array();
+    for (const message& m : a.messages) {
+        json x = {{"range", plage_json(d, m.debut, m.fin)},
+                  {"severity", m.niveau == gravite::erreur        ? gravite_erreur
+                               : m.niveau == gravite::avertissement ? gravite_avertissement
+                                                                    : gravite_information},
+                  {"code", nom_sorte(m.sorte)},
+                  {"source", "quarn"},
+                  {"message", m.complet()}};
+        if (m.sorte == sorte_message::etiquette_inutile)
+            x["tags"] = {etiquette_inutile_tag};
+        if (m.lie >= 0) {
+            const std::string nom(d.source().substr(std::size_t(m.lie), std::size_t(m.lie_fin - m.lie)));
+            x["relatedInformation"] = {{{"location", lieu_json(uri, d, m.lie, m.lie_fin)},
+                                        {"message", "premiere definition de \"" + nom + "\""}}};
+        }
+        liste.push_back(std::move(x));
+    }
+    return liste;
+}
+
+json survol(document& d, position_lsp p)
+{
+    const long o = d.decalage(p);
+    const source_analysee& a = d.analyse();
+    const std::string_view texte = d.source();
+    if (const std::optional<occurrence> x = etiquette_a(d, o)) {
+        const etiquette_definie* e = a.resolue.cherche(x->nom);
+        std::string t = "**" + std::string(x->nom) + "** ";
+        if (e == nullptr) {
+            t += "n'est definie nulle part";
+        } else {
+            const enonce& def = a.enonces[std::size_t(e->entree)];
+            t += "adresse " + hex(e->adresse & 0xFFFF, 4) + " (" + std::to_string(e->adresse & 0xFFFF) + "), definie ligne "
+                 + std::to_string(def.place.ligne) + ", " + std::to_string(e->utilisations)
+                 + (e->utilisations > 1 ? " utilisations" : " utilisation");
+        }
+        return {{"contents", markdown(t)}, {"range", plage_json(d, x->debut, x->fin)}};
+    }
+    const long ie = enonce_a(a, o);
+    if (ie < 0)
+        return nullptr;
+    const enonce& e = a.enonces[std::size_t(ie)];
+    const std::uint32_t pc = a.resolue.adresses[std::size_t(ie)];
+    if (e.genre == LIGNE_INSTRUCTION) {
+        const pile_instruction& i = jeu_instructions[std::size_t(e.inst)];
+        const long mot = e.place.jeton, fin_mot = mot + long(std::string_view(i.mnemonique).size());
+        if (o >= mot && o <= fin_mot) {
+            std::string t = "**" + std::string(i.mnemonique) + "** : " + detail_instruction(i) + "\n\nIci : adresse "
+                            + hex(pc & 0xFFFF, 4) + ", octets " + octets_de(a.codes[std::size_t(ie)]);
+            return {{"contents", markdown(t)}, {"range", plage_json(d, mot, fin_mot)}};
+        }
+        if (e.place.operande >= 0 && o >= e.place.operande && o <= e.place.operande + e.longueur) {
+            const std::string_view operande = texte_operande(e, texte);
+            const std::uint32_t v = std::uint32_t(valeur_operande(operande));
+            std::string t = "`" + std::string(operande) + "` vaut " + std::to_string(std::int32_t(v)) + " = " + hex(v, 1)
+                            + " = " + binaire(v) + "\n\n";
+            if (i.operande == operande_codee::aucune)
+                t += std::string(i.mnemonique) + " n'a pas d'operande : la valeur n'est pas codee";
+            else if (i.operande == operande_codee::octet)
+                t += std::string(i.mnemonique) + " garde 8 bits : " + hex(v & 0xFF, 2) + " (" + std::to_string(v & 0xFF) + ")";
+            else if (i.relative)
+                t += std::string(i.mnemonique) + " garde la distance " + hex(v & 0xFFFF, 4) + " ("
+                     + std::to_string(std::int16_t(v & 0xFFFF)) + " octets) : branchement vers "
+                     + hex((pc + v) & 0xFFFF, 4);
+            else
+                t += std::string(i.mnemonique) + " garde 16 bits : " + hex(v & 0xFFFF, 4) + " (" + std::to_string(v & 0xFFFF) + ")";
+            return {{"contents", markdown(t)}, {"range", plage_json(d, e.place.operande, e.place.operande + e.longueur)}};
+        }
+        return nullptr;
+    }
+    if (e.genre == LIGNE_DIRECTIVE) {
+        const std::uint32_t v = std::uint32_t(valeur_operande(texte_operande(e, texte)));
+        const long debut = e.place.jeton;
+        const long fin = e.place.operande >= 0 ? e.place.operande + e.longueur : debut + 3;
+        if (o < debut || o > fin)
+            return nullptr;
+        std::string t = "**ORG** fixe l'adresse a " + hex(v & 0xFFFF, 4) + " (" + std::to_string(v & 0xFFFF) + ")";
+        return {{"contents", markdown(t)}, {"range", plage_json(d, debut, fin)}};
+    }
+    return nullptr;
+}
+
+json definition(const std::string& uri, document& d, position_lsp p)
+{
+    const std::optional<occurrence> x = etiquette_a(d, d.decalage(p));
+    if (!x)
+        return nullptr;
+    const etiquette_definie* e = d.analyse().resolue.cherche(x->nom);
+    if (e == nullptr)
+        return nullptr;
+    const enonce& def = d.analyse().enonces[std::size_t(e->entree)];
+    return lieu_json(uri, d, def.place.jeton, def.place.jeton + def.longueur);
+}
+
+json references(const std::string& uri, document& d, position_lsp p, bool declaration)
+{
+    const std::optional<occurrence> x = etiquette_a(d, d.decalage(p));
+    if (!x)
+        return nullptr;
+    json liste = json::array();
+    for (const occurrence& o : occurrences(d, x->nom))
+        if (declaration || !o.definition)
+            liste.push_back(lieu_json(uri, d, o.debut, o.fin));
+    return liste;
+}
+
+json surlignage(document& d, position_lsp p)
+{
+    const std::optional<occurrence> x = etiquette_a(d, d.decalage(p));
+    if (!x)
+        return nullptr;
+    json liste = json::array();
+    for (const occurrence& o : occurrences(d, x->nom))
+        liste.push_back({{"range", plage_json(d, o.debut, o.fin)},
+                         {"kind", o.definition ? surlignage_ecriture : surlignage_lecture}});
+    return liste;
+}
+
+json prepare_renommage(document& d, position_lsp p)
+{
+    const std::optional<occurrence> x = etiquette_a(d, d.decalage(p));
+    if (!x)
+        return nullptr;
+    return {{"range", plage_json(d, x->debut, x->fin)}, {"placeholder", std::string(x->nom)}};
+}
+
+json renommage(const std::string& uri, document& d, position_lsp p, const std::string& demande, std::string& refus)
+{
+    const std::optional<occurrence> x = etiquette_a(d, d.decalage(p));
+    if (!x) {
+        refus = "pas d'etiquette a renommer ici";
+        return nullptr;
+    }
+    std::string nom = demande;
+    if (!nom.empty() && nom.back() == ':')
+        nom.pop_back();
+    const bool valide = !nom.empty() && nom.size() <= 16382
+                        && std::all_of(nom.begin(), nom.end(),
+                                       [](char c) { return caractere_d_etiquette(static_cast<unsigned char>(c)); });
+    if (!valide) {
+        refus = "\"" + demande + "\" n'est pas un nom d'etiquette : des lettres sans accent, des chiffres et _, "
+                "puis \":\"";
+        return nullptr;
+    }
+    nom += ':';
+    if (nom != x->nom && d.analyse().resolue.cherche(nom) != nullptr) {
+        refus = "l'etiquette \"" + nom + "\" est deja definie";
+        return nullptr;
+    }
+    json modifications = json::array();
+    for (const occurrence& o : occurrences(d, x->nom))
+        modifications.push_back({{"range", plage_json(d, o.debut, o.fin)}, {"newText", nom}});
+    return {{"changes", {{uri, modifications}}}};
+}
+
+json symboles(document& d)
+{
+    const source_analysee& a = d.analyse();
+    json liste = json::array();
+    for (const etiquette_definie& e : a.resolue.etiquettes) {
+        const enonce& def = a.enonces[std::size_t(e.entree)];
+        const long debut = def.place.jeton, fin = def.place.jeton + def.longueur;
+        liste.push_back({{"name", std::string(e.nom)},
+                         {"detail", hex(e.adresse & 0xFFFF, 4) + " (" + std::to_string(e.adresse & 0xFFFF) + ")"},
+                         {"kind", symbole_constante},
+                         {"range", plage_json(d, debut, fin)},
+                         {"selectionRange", plage_json(d, debut, fin)}});
+    }
+    return liste;
+}
+
+json symboles_espace(const std::string& uri, document& d, const std::string& requete)
+{
+    const source_analysee& a = d.analyse();
+    const std::string cherche = en_minuscules(requete);
+    const std::size_t barre = uri.find_last_of('/');
+    const std::string fichier = barre == std::string::npos ? uri : uri.substr(barre + 1);
+    json liste = json::array();
+    for (const etiquette_definie& e : a.resolue.etiquettes) {
+        if (!cherche.empty() && en_minuscules(std::string(e.nom)).find(cherche) == std::string::npos)
+            continue;
+        const enonce& def = a.enonces[std::size_t(e.entree)];
+        liste.push_back({{"name", std::string(e.nom)},
+                         {"kind", symbole_constante},
+                         {"containerName", fichier},
+                         {"location", lieu_json(uri, d, def.place.jeton, def.place.jeton + def.longueur)}});
+    }
+    return liste;
+}
+
+json completion(document& d, position_lsp p)
+{
+    const long o = d.decalage(p);
+    const std::string_view texte = d.source();
+    // The statement up to the cursor.
+    long debut = o;
+    while (debut > 0 && texte[std::size_t(debut - 1)] != '\n' && texte[std::size_t(debut - 1)] != '\t')
+        --debut;
+    long mot = o;
+    while (mot > debut && caractere_d_etiquette(static_cast<unsigned char>(texte[std::size_t(mot - 1)])))
+        --mot;
+    long avant = mot;
+    while (avant > debut && texte[std::size_t(avant - 1)] == ' ')
+        --avant;
+    long premier = avant;
+    while (premier > debut && caractere_d_etiquette(static_cast<unsigned char>(texte[std::size_t(premier - 1)])))
+        --premier;
+    long tete = premier;
+    while (tete > debut && texte[std::size_t(tete - 1)] == ' ')
+        --tete;
+    const json remplace = plage_json(d, mot, o);
+    json items = json::array();
+    const source_analysee& a = d.analyse();
+
+    if (avant < mot) {
+        // After a keyword and a blank: the labels, when it takes an operand.
+        if (premier == avant || tete != debut)
+            return items;
+        const std::string cle(texte.substr(std::size_t(premier), std::size_t(avant - premier)));
+        for (const pile_instruction& i : jeu_instructions) {
+            const std::string m = i.mnemonique;
+            if ((cle == m || cle == en_minuscules(m)) && i.operande != operande_codee::aucune)
+                for (const etiquette_definie& e : a.resolue.etiquettes)
+                    items.push_back({{"label", std::string(e.nom)},
+                                     {"kind", completion_reference},
+                                     {"detail", hex(e.adresse & 0xFFFF, 4)},
+                                     {"textEdit", {{"range", remplace}, {"newText", std::string(e.nom)}}}});
+        }
+        return items;
+    }
+    if (tete != debut)
+        return items;
+    // At the head of a statement: the keywords, in the document's case.
+    long capitales = 0, minuscules = 0;
+    for (const enonce& e : a.enonces)
+        if ((e.genre == LIGNE_INSTRUCTION || e.genre == LIGNE_DIRECTIVE) && e.place.jeton >= 0) {
+            const char c = texte[std::size_t(e.place.jeton)];
+            (c >= 'a' && c <= 'z' ? minuscules : capitales) += 1;
+        }
+    const bool petites = minuscules > capitales;
+    const auto ajoute = [&](const std::string& m, const std::string& detail) {
+        const std::string ecrit = petites ? en_minuscules(m) : m;
+        items.push_back({{"label", ecrit},
+                         {"kind", completion_mot_cle},
+                         {"detail", detail},
+                         {"textEdit", {{"range", remplace}, {"newText", ecrit}}}});
+    };
+    for (const pile_instruction& i : jeu_instructions)
+        ajoute(i.mnemonique, detail_instruction(i));
+    ajoute("ORG", "fixe l'adresse de ce qui suit");
+    ajoute("END", "fin du programme");
+    return items;
+}
+
+json actions(const std::string& uri, document& d, const json& params)
+{
+    const source_analysee& a = d.analyse();
+    const plage_lsp plage = plage_de(params.at("range"));
+    const long debut = d.decalage(plage.debut), fin = d.decalage(plage.fin);
+    const json tous = diagnostics(uri, d);
+    json liste = json::array();
+    for (std::size_t k = 0; k < a.messages.size(); ++k) {
+        const message& m = a.messages[k];
+        if (m.fin < debut || m.debut > fin)
+            continue;
+        for (const correction& c : corrections(d.source(), a, m)) {
+            json action = {{"title", c.titre},
+                           {"kind", "quickfix"},
+                           {"diagnostics", {tous[k]}},
+                           {"isPreferred", c.preferee},
+                           {"edit", {{"changes", {{uri, {{{"range", plage_json(d, c.debut, c.fin)}, {"newText", c.remplacement}}}}}}}}};
+            liste.push_back(std::move(action));
+        }
+    }
+    return liste;
+}
+
+json indications(document& d, plage_lsp plage, const reglages& r)
+{
+    json liste = json::array();
+    if (!r.adresses && !r.octets)
+        return liste;
+    const source_analysee& a = d.analyse();
+    const long debut = d.decalage(plage.debut), fin = d.decalage(plage.fin);
+    long e = std::max(0L, enonce_a(a, debut));
+    for (; e < long(a.enonces.size()) && a.enonces[std::size_t(e)].place.debut <= fin; ++e) {
+        const enonce& s = a.enonces[std::size_t(e)];
+        if (s.genre != LIGNE_INSTRUCTION)
+            continue;
+        std::string t;
+        if (r.adresses)
+            t = hex(a.resolue.adresses[std::size_t(e)] & 0xFFFF, 4);
+        if (r.octets)
+            t += (t.empty() ? "" : "  ") + octets_de(a.codes[std::size_t(e)]);
+        liste.push_back({{"position", position_json(d.position(fin_enonce(d.source(), s.place.debut)))},
+                         {"label", t},
+                         {"paddingLeft", true}});
+    }
+    return liste;
+}
+
+json jetons_semantiques(document& d, std::optional<plage_lsp> plage)
+{
+    const source_analysee& a = d.analyse();
+    std::vector<long> definitions;
+    for (const enonce& e : a.enonces)
+        if (e.genre == LIGNE_ETIQUETTE)
+            definitions.push_back(e.place.jeton);
+    const long debut = plage ? d.decalage(plage->debut) : 0;
+    const long fin = plage ? d.decalage(plage->fin) : long(d.source().size());
+    json donnees = json::array();
+    position_lsp precedent;
+    for (const jeton_lu& j : d.jetons()) {
+        if (j.fin <= debut || j.debut >= fin)
+            continue;
+        int type = -1, modificateurs = 0;
+        switch (j.sorte) {
+        case sorte_jeton::mot_cle: type = type_mot_cle; break;
+        case sorte_jeton::nombre: type = type_nombre; break;
+        case sorte_jeton::commentaire: type = type_commentaire; break;
+        case sorte_jeton::etiquette:
+            type = type_etiquette;
+            if (std::binary_search(definitions.begin(), definitions.end(), j.debut))
+                modificateurs = modificateur_declaration;
+            break;
+        case sorte_jeton::inconnu: break;
+        }
+        if (type < 0)
+            continue;
+        const position_lsp p = d.position(j.debut);
+        const position_lsp q = d.position_fin(j.fin);
+        if (q.ligne != p.ligne)
+            continue;  // a token never spans lines; a CR LF between would
+        donnees.push_back(p.ligne - precedent.ligne);
+        donnees.push_back(p.ligne == precedent.ligne ? p.caractere - precedent.caractere : p.caractere);
+        donnees.push_back(q.caractere - p.caractere);
+        donnees.push_back(type);
+        donnees.push_back(modificateurs);
+        precedent = p;
+    }
+    return {{"data", donnees}};
+}
