@@ -220,3 +220,28 @@ void protege_descripteurs()
                 close(bouche);
         }
 }
+
+bool ecrit_fichier(const char* programme, const std::string& sortie, const std::function<void(std::ostream&)>& ecrit)
+{
+    fichier_sortie fichier(sortie);
+    if (fichier.ouvert()) {
+        std::ostream os(&fichier);
+        ecrit(os);
+    }
+    if (fichier.termine())
+        return true;
+    std::cerr << programme << " : impossible d'ecrire " << sortie << " : " << raison_ecriture(fichier.erreur())
+              << std::endl;
+    return false;
+}
+
+int lance(const char* programme, int (*travail)(int, char**), int argc, char** argv)
+{
+    protege_descripteurs();
+    try {
+        return travail(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cerr << programme << " : memoire insuffisante" << std::endl;
+        return 2;
+    }
+}

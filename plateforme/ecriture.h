@@ -18,7 +18,9 @@
 #ifndef PLATEFORME_ECRITURE_H
 #define PLATEFORME_ECRITURE_H
 
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -81,5 +83,15 @@ bool ecrit_sortie_standard(const char* programme, std::string_view texte);
 // Flushes standard output; on a failure of any write to it (a full disk, a
 // closed output) says so as above and returns false.
 bool termine_sortie_standard(const char* programme);
+
+// Writes the file sortie through fichier_sortie, what ecrit puts on the
+// stream; on a failure says "PROGRAMME : impossible d'ecrire SORTIE :
+// RAISON" on standard error and returns false.
+bool ecrit_fichier(const char* programme, const std::string& sortie, const std::function<void(std::ostream&)>& ecrit);
+
+// A companion program's main: its descriptors protected, then its work;
+// a lack of memory ends it with "PROGRAMME : memoire insuffisante" and
+// status 2.
+int lance(const char* programme, int (*travail)(int, char**), int argc, char** argv);
 
 #endif

@@ -67,25 +67,14 @@ int desassemble_fichier(int argc, char** argv)
     }
     if (sortie == "-")
         return ecrit_sortie_standard(programme, d.source) ? 0 : 2;
-    fichier_sortie f(sortie);
-    if (f.ouvert())
-        f.sputn(d.source.data(), std::streamsize(d.source.size()));
-    if (!f.termine()) {
-        std::cerr << programme << " : impossible d'ecrire " << sortie << " : " << raison_ecriture(f.erreur()) << std::endl;
-        return 2;
-    }
-    return 0;
+    return ecrit_fichier(programme, sortie, [&](std::ostream& os) { os.write(d.source.data(), std::streamsize(d.source.size())); })
+               ? 0
+               : 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    protege_descripteurs();
-    try {
-        return desassemble_fichier(argc, argv);
-    } catch (const std::bad_alloc&) {
-        std::cerr << programme << " : memoire insuffisante" << std::endl;
-        return 2;
-    }
+    return lance(programme, desassemble_fichier, argc, argv);
 }

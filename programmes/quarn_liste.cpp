@@ -85,28 +85,12 @@ int liste_source(int argc, char** argv)
         liste(std::cout, texte, a);
         return termine_sortie_standard(programme) ? 0 : 2;
     }
-    fichier_sortie fichier(sortie);
-    if (fichier.ouvert()) {
-        std::ostream os(&fichier);
-        liste(os, texte, a);
-    }
-    if (!fichier.termine()) {
-        std::cerr << programme << " : impossible d'ecrire " << sortie << " : " << raison_ecriture(fichier.erreur())
-                  << std::endl;
-        return 2;
-    }
-    return 0;
+    return ecrit_fichier(programme, sortie, [&](std::ostream& os) { liste(os, texte, a); }) ? 0 : 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    protege_descripteurs();
-    try {
-        return liste_source(argc, argv);
-    } catch (const std::bad_alloc&) {
-        std::cerr << programme << " : memoire insuffisante" << std::endl;
-        return 2;
-    }
+    return lance(programme, liste_source, argc, argv);
 }

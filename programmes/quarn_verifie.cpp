@@ -85,11 +85,5 @@ int verifie(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    protege_descripteurs();
-    try {
-        return verifie(argc, argv);
-    } catch (const std::bad_alloc&) {
-        std::cerr << programme << " : memoire insuffisante" << std::endl;
-        return 2;
-    }
+    return lance(programme, verifie, argc, argv);
 }
