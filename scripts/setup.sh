@@ -14,12 +14,13 @@ case "${1:-}" in
   # The tests; the package's test also checks its desktop entry, manual
   # pages and lintian's verdict; the editors' highlighting is tested in Vim,
   # GtkSourceView and KSyntaxHighlighting themselves, and the completion in
-  # bash-completion. The core is also built with clang and emscripten.
+  # bash-completion. The core is also built with clang and emscripten; the
+  # language server is driven from Neovim and from Vim with ALE.
   --tests) paquets+=(libgtest-dev libgmock-dev python3 xvfb xdotool
                      dpkg-dev desktop-file-utils groff-base lintian
                      shared-mime-info libglib2.0-bin bash-completion vim-nox time
                      python3-gi gir1.2-gtksource-4 libkf5syntaxhighlighting-tools
-                     clang emscripten) ;;
+                     clang emscripten neovim vim-ale) ;;
   # dpkg-shlibdeps computes the Debian package's dependencies.
   --paquet) paquets+=(dpkg-dev) ;;
   # libFuzzer and the sanitizers' runtime for clang; llvm-profdata and
