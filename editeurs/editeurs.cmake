@@ -17,3 +17,9 @@ foreach(version 4 5)
 endforeach()
 install(FILES ${quarn_editeurs}/ksyntaxhighlighting/quarn.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/org.kde.syntax-highlighting/syntax)
+# The language server: Vim's ALE finds its linter among the file type's
+# linters in the runtime path; Neovim reads share/nvim/site/plugin.
+install(FILES ${quarn_editeurs}/vim/ale_linters/quarn/quarn_lsp.vim
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/vim/vimfiles/ale_linters/quarn)
+install(FILES ${quarn_editeurs}/neovim/quarn_lsp.lua
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/nvim/site/plugin)

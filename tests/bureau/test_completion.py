@@ -85,6 +85,8 @@ CAS = {
     "quarn-desassemble -": {"-o", "--sortie=", "-h", "--aide", "-v", "--version", "--"},
     "quarn-desassemble -o ": TOUT,
     "quarn-desassemble -o a.qn p": {"prog.bin"},
+    # quarn-lsp: its options only.
+    "quarn-lsp -": {"--stdio", "-h", "--aide", "-v", "--version"},
 }
 
 # Loads the completion of the command as bash does the first time it is
