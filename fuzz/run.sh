@@ -30,7 +30,7 @@ set -euo pipefail
 racine=$(cd "$(dirname "$0")/.." && pwd)
 duree=${1:-3600}
 construction="$racine/build-fuzz"
-cibles=(lectures accord liste desassemble)
+cibles=(lectures accord liste desassemble serveur)
 
 "$racine/scripts/setup.sh" --fuzz
 programmes="$construction/programmes"
@@ -42,7 +42,8 @@ cmake --build "$programmes" -j"$(nproc)" --target "${cibles[@]/#/fuzz_}"
 # disassembler, with the target's regression inputs.
 graines="$construction/graines"
 rm -rf "$graines"
-mkdir -p "$graines/sources" "$graines/machines"
+mkdir -p "$graines/sources" "$graines/machines" "$graines/sessions"
+cp "$racine"/fuzz/graines_serveur/* "$graines/sessions/"
 # (Named after their path: two folders may hold the same name.)
 for graine in "$racine"/examples/*.qn "$racine"/tests/e2e/cas/*.qn "$racine"/tests/outils/*/*.qn; do
   nom=${graine#"$racine"/}
@@ -101,6 +102,7 @@ campagne lectures sources 512 0 &
 campagne accord sources 512 5 &
 campagne liste sources 512 0 &
 campagne desassemble machines 256 0 &
+campagne serveur sessions 4096 0 &
 wait
 
 # The replay with every check, leaks included.
