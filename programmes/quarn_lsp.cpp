@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -67,6 +68,10 @@ int main(int argc, char** argv)
         }
     }
     signal(SIGPIPE, SIG_IGN);
+    // A source's diagnostics may be a megabyte: in a pipe that holds them
+    // whole, the server writes them at once instead of waiting on the
+    // client's reads 64 KiB at a time. (Where it cannot, nothing changes.)
+    fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
     serveur s(std::cerr);
     lecteur_cadres lecteur;
     std::vector<char> tampon(1 << 16);

@@ -155,28 +155,134 @@ json legende_jetons()
     return {{"tokenTypes", {"keyword", "function", "number", "comment"}}, {"tokenModifiers", {"declaration"}}};
 }
 
-json diagnostics(const std::string& uri, document& d)
+namespace {
+
+int gravite_lsp(gravite g)
 {
-    const source_analysee& a = d.analyse();
-    json liste = json::array();
-    for (const message& m : a.messages) {
-        json x = {{"range", plage_json(d, m.debut, m.fin)},
-                  {"severity", m.niveau == gravite::erreur        ? gravite_erreur
-                               : m.niveau == gravite::avertissement ? gravite_avertissement
-                                                                    : gravite_information},
-                  {"code", nom_sorte(m.sorte)},
-                  {"source", "quarn"},
-                  {"message", m.complet()}};
-        if (m.sorte == sorte_message::etiquette_inutile)
-            x["tags"] = {etiquette_inutile_tag};
-        if (m.lie >= 0) {
-            const std::string nom(d.source().substr(std::size_t(m.lie), std::size_t(m.lie_fin - m.lie)));
-            x["relatedInformation"] = {{{"location", lieu_json(uri, d, m.lie, m.lie_fin)},
-                                        {"message", "premiere definition de \"" + nom + "\""}}};
+    return g == gravite::erreur ? gravite_erreur : g == gravite::avertissement ? gravite_avertissement : gravite_information;
+}
+
+// s as a JSON string, quotes included; bytes that are not UTF-8 become
+// U+FFFD (a message quotes a word cut after 40 bytes).
+void chaine_json(std::string& sortie, std::string_view s)
+{
+    sortie += '"';
+    for (std::size_t i = 0; i < s.size();) {
+        // A run of characters that stand for themselves, at once.
+        std::size_t j = i;
+        while (j < s.size() && static_cast<unsigned char>(s[j]) >= 0x20 && static_cast<unsigned char>(s[j]) < 0x80
+               && s[j] != '"' && s[j] != '\\')
+            ++j;
+        if (j > i) {
+            sortie.append(s.substr(i, j - i));
+            i = j;
+            continue;
         }
-        liste.push_back(std::move(x));
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            if (c == '"' || c == '\\') {
+                sortie += '\\';
+                sortie += char(c);
+            } else if (c < 0x20) {
+                char t[8];
+                std::snprintf(t, sizeof t, "\\u%04x", c);
+                sortie += t;
+            } else {
+                sortie += char(c);
+            }
+            ++i;
+            continue;
+        }
+        const std::size_t n = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+        bool valide = n > 0 && i + n <= s.size();
+        for (std::size_t k = 1; valide && k < n; ++k)
+            valide = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+        if (valide) {
+            sortie.append(s.substr(i, n));
+            i += n;
+        } else {
+            sortie += "\xEF\xBF\xBD";
+            ++i;
+        }
     }
-    return liste;
+    sortie += '"';
+}
+
+void position_texte(std::string& sortie, position_lsp p)
+{
+    sortie += "{\"line\":";
+    sortie += std::to_string(p.ligne);
+    sortie += ",\"character\":";
+    sortie += std::to_string(p.caractere);
+    sortie += '}';
+}
+
+void plage_texte(std::string& sortie, document& d, long debut, long fin)
+{
+    sortie += "{\"start\":";
+    position_texte(sortie, d.position(debut));
+    sortie += ",\"end\":";
+    position_texte(sortie, d.position_fin(fin));
+    sortie += '}';
+}
+
+// One diagnostic as JSON text.
+void diagnostic_texte(std::string& sortie, const std::string& uri, document& d, const message& m)
+{
+    sortie += "{\"range\":";
+    plage_texte(sortie, d, m.debut, m.fin);
+    sortie += ",\"severity\":";
+    sortie += char('0' + gravite_lsp(m.niveau));
+    sortie += ",\"code\":";
+    chaine_json(sortie, nom_sorte(m.sorte));
+    sortie += ",\"source\":\"quarn\",\"message\":";
+    chaine_json(sortie, m.complet());
+    if (m.sorte == sorte_message::etiquette_inutile)
+        sortie += ",\"tags\":[1]";
+    if (m.lie >= 0) {
+        const std::string nom(d.source().substr(std::size_t(m.lie), std::size_t(m.lie_fin - m.lie)));
+        sortie += ",\"relatedInformation\":[{\"location\":{\"uri\":";
+        chaine_json(sortie, uri);
+        sortie += ",\"range\":";
+        plage_texte(sortie, d, m.lie, m.lie_fin);
+        sortie += "},\"message\":";
+        chaine_json(sortie, "premiere definition de \"" + nom + "\"");
+        sortie += "}]";
+    }
+    sortie += '}';
+}
+
+}  // namespace
+
+std::string notification_diagnostics(const std::string& uri, document* d)
+{
+    std::string sortie = "{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/publishDiagnostics\",\"params\":{\"uri\":";
+    chaine_json(sortie, uri);
+    if (d != nullptr) {
+        sortie += ",\"version\":";
+        sortie += std::to_string(d->version);
+    }
+    sortie += ",\"diagnostics\":[";
+    if (d != nullptr) {
+        const source_analysee& a = d->analyse();
+        sortie.reserve(sortie.size() + a.messages.size() * 256);
+        bool premier = true;
+        for (const message& m : a.messages) {
+            if (!premier)
+                sortie += ',';
+            premier = false;
+            diagnostic_texte(sortie, uri, *d, m);
+        }
+    }
+    sortie += "]}}";
+    return sortie;
+}
+
+json diagnostic_json(const std::string& uri, document& d, const message& m)
+{
+    std::string texte;
+    diagnostic_texte(texte, uri, d, m);
+    return json::parse(texte);
 }
 
 json survol(document& d, position_lsp p)
@@ -418,7 +524,6 @@ json actions(const std::string& uri, document& d, const json& params)
     const source_analysee& a = d.analyse();
     const plage_lsp plage = plage_de(params.at("range"));
     const long debut = d.decalage(plage.debut), fin = d.decalage(plage.fin);
-    const json tous = diagnostics(uri, d);
     json liste = json::array();
     for (std::size_t k = 0; k < a.messages.size(); ++k) {
         const message& m = a.messages[k];
@@ -427,7 +532,7 @@ json actions(const std::string& uri, document& d, const json& params)
         for (const correction& c : corrections(d.source(), a, m)) {
             json action = {{"title", c.titre},
                            {"kind", "quickfix"},
-                           {"diagnostics", {tous[k]}},
+                           {"diagnostics", {diagnostic_json(uri, d, m)}},
                            {"isPreferred", c.preferee},
                            {"edit", {{"changes", {{uri, {{{"range", plage_json(d, c.debut, c.fin)}, {"newText", c.remplacement}}}}}}}}};
             liste.push_back(std::move(action));

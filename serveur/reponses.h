@@ -24,7 +24,11 @@ position_lsp position_de(const json& params);  // params.position
 plage_lsp plage_de(const json& range);
 json legende_jetons();
 
-json diagnostics(const std::string& uri, document& d);
+// The publishDiagnostics notification of a document, written directly
+// (a source may have thousands of warnings); with no document, the one
+// that clears them.
+std::string notification_diagnostics(const std::string& uri, document* d);
+json diagnostic_json(const std::string& uri, document& d, const message& m);
 json survol(document& d, position_lsp p);
 json definition(const std::string& uri, document& d, position_lsp p);
 json references(const std::string& uri, document& d, position_lsp p, bool declaration);

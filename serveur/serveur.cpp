@@ -32,12 +32,6 @@ std::string erreur(const json& id, int code, const std::string& message)
         -1, ' ', false, json::error_handler_t::replace);
 }
 
-std::string notification(const std::string& methode, json params)
-{
-    return json{{"jsonrpc", "2.0"}, {"method", methode}, {"params", std::move(params)}}.dump(
-        -1, ' ', false, json::error_handler_t::replace);
-}
-
 void lit_reglages(const json& j, reglages& r)
 {
     if (!j.is_object())
@@ -161,12 +155,7 @@ void serveur::publie(std::vector<std::string>& envoie)
 {
     for (const std::string& uri : a_publier_) {
         const auto d = documents_.find(uri);
-        json params = {{"uri", uri}, {"diagnostics", json::array()}};
-        if (d != documents_.end()) {
-            params["diagnostics"] = diagnostics(uri, d->second);
-            params["version"] = d->second.version;
-        }
-        envoie.push_back(notification("textDocument/publishDiagnostics", std::move(params)));
+        envoie.push_back(notification_diagnostics(uri, d == documents_.end() ? nullptr : &d->second));
     }
     a_publier_.clear();
     annulees_.clear();  // a cancellation after its answer comes to nothing
@@ -264,8 +253,6 @@ document& serveur::doc(const json& params)
         throw erreur_requete{parametres_invalides, "document non ouvert : " + uri};
     return d->second;
 }
-
-json serveur::diagnostics(const std::string& uri, document& d) { return ::diagnostics(uri, d); }
 
 json serveur::survol(const json& params) { return ::survol(doc(params), position_de(params)); }
 

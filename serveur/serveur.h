@@ -65,7 +65,6 @@ private:
     json jetons_plage(const json& params);
 
     document& doc(const json& params);  // throws when it is not open
-    json diagnostics(const std::string& uri, document& d);
 
     std::ostream& journal_;
     std::map<std::string, document> documents_;

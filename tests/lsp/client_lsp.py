@@ -5,6 +5,7 @@ import json
 import queue
 import subprocess
 import threading
+import time
 
 
 class Client:
@@ -19,7 +20,9 @@ class Client:
     def _lecteur(self):
         try:
             while True:
-                self.recus.put(self._lit_message())
+                m = self._lit_message()
+                self.derniere_arrivee = self.arrivee
+                self.recus.put(m)
         except (EOFError, ValueError, OSError):
             self.recus.put(None)
 
@@ -48,7 +51,9 @@ class Client:
             nom, _, valeur = ligne.decode().partition(":")
             if nom.lower() == "content-length":
                 longueur = int(valeur)
-        return json.loads(self.processus.stdout.read(longueur))
+        corps = self.processus.stdout.read(longueur)
+        self.arrivee = time.perf_counter()  # the message is in, before it is read
+        return json.loads(corps)
 
     def requete(self, methode, params=None):
         self.suivant += 1
