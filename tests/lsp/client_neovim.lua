@@ -67,6 +67,12 @@ local ok, erreur = pcall(function()
       r = requete("textDocument/references", p) or vim.NIL
     elseif op.type == "symbols" then
       r = requete("textDocument/documentSymbol", {textDocument = {uri = uri}}) or vim.NIL
+    elseif op.type == "brute" then
+      -- A request Neovim 0.7 cannot show (inlay hints, semantic tokens),
+      -- sent raw from the same client.
+      local params = op.params or {}
+      params.textDocument = {uri = uri}
+      r = requete(op.methode, params) or vim.NIL
     elseif op.type == "completion" then
       r = requete("textDocument/completion", a(op)) or vim.NIL
     elseif op.type == "rename" then

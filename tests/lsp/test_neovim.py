@@ -10,7 +10,11 @@ answer comes from the project's own programs:
   quarn-verifie finds the fixed diagnostic gone and nothing new;
 - completion: the keywords, and the labels after an instruction.
 
-    test_neovim.py QUARN_LSP QUARN QUARN_VERIFIE QUARN_LISTE SOURCES...
+- inlay hints (raw requests from the same client): the listing's address
+  of each instruction; semantic tokens: the scanner's classes of each
+  character, as editeurs_jetons gives them to the editors' tests.
+
+    test_neovim.py QUARN_LSP QUARN QUARN_VERIFIE QUARN_LISTE EDITEURS_JETONS ECHANTILLON SOURCES...
 """
 import collections
 import json
@@ -23,7 +27,7 @@ import tempfile
 import unittest
 
 ICI = os.path.dirname(os.path.abspath(__file__))
-SERVEUR = QUARN = VERIFIE = LISTE = None
+SERVEUR = QUARN = VERIFIE = LISTE = JETONS = ECHANTILLON = None
 SOURCES = []
 NIVEAUX = {1: "erreur", 2: "avertissement", 3: "note"}
 LIGNE_MESSAGE = re.compile(r"^(.*):(\d+):(\d+): (erreur|avertissement|note): (.*)$")
@@ -161,6 +165,41 @@ class Neovim(unittest.TestCase):
                 self.assertNotIn(nom, texte.replace("nouveau_nom:", ""))
                 self.assertEqual(assemble(renomme), assemble(chemin))
 
+    def test_indications_et_jetons(self):
+        """Inlay hints: one per instruction, the listing's address, at the end
+        of its line (these sources put one statement on a line); semantic
+        tokens: the scanner's class of every character."""
+        for source in SOURCES:
+            chemin = self.copie(source)
+            rangees, _ = listage(chemin)
+            lignes = open(chemin).read().split("\n")
+            indications, = neovim(self.dossier, chemin, [{"type": "brute", "methode": "textDocument/inlayHint",
+                                                           "params": {"range": {"start": {"line": 0, "character": 0},
+                                                                                "end": {"line": len(lignes),
+                                                                                        "character": 0}}}}])
+            with self.subTest(source=source):
+                obtenues = sorted((i["position"]["line"] + 1, i["label"]) for i in indications)
+                attendues = sorted((n, "$" + r[0]) for n, rs in rangees.items() for r in rs)
+                self.assertEqual(obtenues, attendues)
+                for i in indications:
+                    ligne = lignes[i["position"]["line"]]
+                    fin = min([p for p in (ligne.find("\t", 1),) if p > 0] + [len(ligne)])
+                    self.assertLessEqual(i["position"]["character"], fin)
+        chemin = self.copie(ECHANTILLON)
+        jetons, = neovim(self.dossier, chemin, [{"type": "brute", "methode": "textDocument/semanticTokens/full"}])
+        lignes = open(chemin).read().split("\n")
+        classes = [["."] * len(l) for l in lignes]
+        ligne = colonne = 0
+        donnees = jetons["data"]
+        for k in range(0, len(donnees), 5):
+            delta_ligne, delta_colonne, longueur, genre, _ = donnees[k:k + 5]
+            ligne += delta_ligne
+            colonne = colonne + delta_colonne if delta_ligne == 0 else delta_colonne
+            for c in range(colonne, colonne + longueur):
+                classes[ligne][c] = "menc"[genre]  # the legend: keyword, label, number, comment
+        attendu = subprocess.run([JETONS, chemin], capture_output=True, text=True).stdout.replace("x", ".")
+        self.assertEqual("\n".join("".join(c) for c in classes).rstrip("\n"), attendu.rstrip("\n"))
+
     def test_completion(self):
         chemin = self.copie(SOURCES[0])
         _, etiquettes = listage(chemin)
@@ -178,8 +217,8 @@ class Neovim(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    SERVEUR, QUARN, VERIFIE, LISTE = map(os.path.abspath, sys.argv[1:5])
-    SOURCES = [os.path.abspath(s) for s in sys.argv[5:]]
+    SERVEUR, QUARN, VERIFIE, LISTE, JETONS, ECHANTILLON = map(os.path.abspath, sys.argv[1:7])
+    SOURCES = [os.path.abspath(s) for s in sys.argv[7:]]
     MOTS_CLES = {"PUSH", "PUSHI", "POP", "DUP", "SWAP", "DROP", "OVER", "ROLL", "ADD", "SUB", "MULT", "NEG", "CMP",
                  "AND", "OR", "XOR", "NOT", "ASR", "LSR", "LSL", "BEQZ", "BNEZ", "BLTZ", "BGEZ", "BC", "BNC", "BT",
                  "NOP", "ORG", "END"}
