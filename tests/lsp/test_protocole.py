@@ -87,6 +87,49 @@ class Diagnostics(unittest.TestCase):
         client.ferme()
 
 
+class Reponses(unittest.TestCase):
+    """What Neovim's tests do not reach: full sync, settings, hovers on
+    numbers and ORG, symbols across documents, refused renames."""
+
+    def test_reponses(self):
+        client = Client(SERVEUR)
+        client.initialise(options={"quarn": {"adresses": True, "octets": False}})
+        u, v = "file:///essai/a.qn", "file:///essai/b.qn"
+        client.ouvre(u, "ORG $100\ndebut:\n  PUSHI 300\n  BNEZ debut:\nEND\n")
+        client.ouvre(v, "autre_debut:\nBT autre_debut:\nEND\n")
+        client.diagnostics(u)
+        client.diagnostics(v)
+        position = lambda l, c: {"textDocument": {"uri": u}, "position": {"line": l, "character": c}}
+        survol = lambda l, c: client.requete("textDocument/hover", position(l, c))["result"]["contents"]["value"]
+        self.assertIn("$12C", survol(2, 9))
+        self.assertIn("%100101100", survol(2, 9))
+        self.assertIn("PUSHI garde 8 bits : $2C (44)", survol(2, 9))
+        self.assertIn("ORG** fixe l'adresse a $0100 (256)", survol(0, 1))
+        self.assertIn("**BNEZ** : code 21, 3 octets", survol(3, 3))
+        self.assertIn("adresse $0102, octets 15 FF FE", survol(3, 3))
+        symboles = client.requete("workspace/symbol", {"query": "DEBUT"})["result"]
+        self.assertEqual(sorted(s["name"] for s in symboles), ["autre_debut:", "debut:"])
+        plage = {"start": {"line": 0, "character": 0}, "end": {"line": 9, "character": 0}}
+        indications = lambda: [i["label"] for i in client.requete(
+            "textDocument/inlayHint", {"textDocument": {"uri": u}, "range": plage})["result"]]
+        self.assertEqual(indications(), ["$0100", "$0102"])
+        client.notifie("workspace/didChangeConfiguration", {"settings": {"quarn": {"octets": True}}})
+        self.assertEqual(indications(), ["$0100  01 2C", "$0102  15 FF FE"])
+        for nom, refus in (("deux mots", "n'est pas un nom d'etiquette"), ("autre_debut", None), ("debut", None),
+                           ("é", "n'est pas un nom d'etiquette")):
+            r = client.requete("textDocument/rename", dict(position(1, 1), newName=nom))
+            if refus:
+                self.assertIn(refus, r["error"]["message"])
+            else:
+                self.assertIn("result", r, nom)
+        # Full sync: a change without a range replaces the text.
+        client.notifie("textDocument/didChange", {"textDocument": {"uri": u, "version": 2},
+                                                  "contentChanges": [{"text": "Push 1\nEND\n"}]})
+        d = client.diagnostics(u)
+        self.assertEqual([x["code"] for x in d], ["caractere-inconnu"])
+        self.assertEqual(client.ferme(), 1)
+
+
 class Robustesse(unittest.TestCase):
     def test_messages_invalides(self):
         client = Client(SERVEUR)
