@@ -11,6 +11,7 @@
 #include "modele/analyse.h"
 #include "modele/compte_rendu.h"
 #include "modele/desassemblage.h"
+#include "modele/formatage.h"
 #include "modele/lex_pile.h"
 #include "modele/lecture_par_blocs.h"
 #include "modele/listage.h"
@@ -497,4 +498,62 @@ std::string source_mutee(std::string texte, std::mt19937& alea)
         }
     }
     return texte;
+}
+
+namespace {
+
+source_analysee avec_jetons(std::string_view texte)
+{
+    options_analyse o;
+    o.jetons = true;
+    return analyse(texte, o);
+}
+
+std::vector<std::string> commentaires(std::string_view texte, const source_analysee& a)
+{
+    std::vector<std::string> c;
+    for (const jeton_lu& j : a.jetons)
+        if (j.sorte == sorte_jeton::commentaire)
+            c.emplace_back(texte.substr(std::size_t(j.debut), std::size_t(j.fin - j.debut)));
+    return c;
+}
+
+std::vector<sorte_message> sortes(const source_analysee& a)
+{
+    std::vector<sorte_message> s;
+    for (const message& m : a.messages)
+        s.push_back(m.sorte);
+    return s;
+}
+
+}  // namespace
+
+std::string mise_en_page_fidele(std::string_view texte)
+{
+    const source_analysee a = avec_jetons(texte);
+    if (a.erreurs > 0)
+        return "";
+    for (const bool minuscules : {false, true}) {
+        options_formatage options;
+        options.minuscules = minuscules;
+        const std::string f = formate(texte, a, options);
+        const source_analysee b = avec_jetons(f);
+        if (b.erreurs > 0)
+            return "the layout has errors:\n" + f;
+        if (formate(f, b, options) != f)
+            return "laid out twice, it changes:\n" + f + "\n--- then ---\n" + formate(f, b, options);
+        const assemblage avant = assemble_texte(texte), apres = assemble_texte(f);
+        if (avant.machine != apres.machine || avant.probleme.has_value() != apres.probleme.has_value())
+            return "quarn assembles the layout otherwise:\n" + f;
+        if (sortes(a) != sortes(b))
+            return "the verifier's messages change kind or order:\n" + f;
+        if (commentaires(texte, a) != commentaires(f, b))
+            return "the comments change:\n" + f;
+        const std::size_t fin = b.fin_atteinte ? std::size_t(b.apres_fin) : f.size();
+        if (f.substr(0, fin).find('\t') != std::string::npos)
+            return "a tab stands before END:\n" + f;
+        if (a.fin_atteinte && f.substr(fin, texte.size() - std::size_t(a.apres_fin)) != texte.substr(std::size_t(a.apres_fin)))
+            return "what follows END changes:\n" + f;
+    }
+    return "";
 }

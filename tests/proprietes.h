@@ -55,6 +55,14 @@ std::string listage_et_relecture(std::string_view texte);
 // messages, or gives a source that assembles back into them.
 std::string desassemblage_sur(const std::string& octets);
 
+// For a source without errors, its layout (modele/formatage.h): laid out
+// again it does not change; quarn assembles it into the same machine file
+// (or stops on it as on texte); the verifier gives the same kinds of
+// messages, in the same order; the comments are the same, in the same
+// order; no tab stands before END, and what follows END is kept. "" for a
+// source with errors, which is not laid out.
+std::string mise_en_page_fidele(std::string_view texte);
+
 // Everything the library answers about texte, as one text: the analysis
 // (its messages as quarn-verifie writes them, its tokens, its labels and
 // addresses, the listing when there is no error), quarn's assembly (its

@@ -1,0 +1,142 @@
+// quarn-formate: lays sources out in the one layout (modele/formatage.h),
+// which changes nothing quarn reads. Prints the laid-out text (one file,
+// or each under a header line), rewrites the files in place (-i), lists
+// those that are not laid out (--verifier), or reads standard input and
+// writes standard output (no file, for editors).
+//
+// A source with errors is refused: quarn-verifie's messages on standard
+// error, nothing written.
+//
+// Status: 0 all went well; 1 a source refused, or with --verifier a file
+// not laid out; 2 a file that cannot be read or written, or a wrong
+// command line.
+#include <iostream>
+#include <string>
+
+#include <unistd.h>
+
+#include "modele/analyse.h"
+#include "modele/compte_rendu.h"
+#include "modele/formatage.h"
+#include "plateforme/ecriture.h"
+#include "plateforme/fichiers.h"
+#include "plateforme/ligne_de_commande.h"
+
+namespace {
+
+const char* const programme = "quarn-formate";
+
+const char* const aide =
+    "usage : quarn-formate [OPTION]... [FICHIER]...\n"
+    "Met des sources de quarn en page, toutes de la meme facon, sans rien changer a\n"
+    "ce que quarn en lit. \"prog\" et \"prog.qn\" designent le meme source. Sans\n"
+    "fichier, lit l'entree standard et ecrit la sortie standard.\n"
+    "\n"
+    "  -i, --en-place   reecrire chaque fichier a sa place\n"
+    "  --verifier       ne rien ecrire ; donner les fichiers qui ne sont pas en page\n"
+    "  --minuscules     les mots-cles en minuscules plutot qu'en capitales\n"
+    "  -h, --aide       cette aide\n"
+    "  -v, --version    la version\n"
+    "\n"
+    "Un source qui a des erreurs n'est pas mis en page : les messages de\n"
+    "quarn-verifie vont sur la sortie d'erreur. Un source a au plus 16 Mio.\n"
+    "Statut : 0 tout va bien, 1 un source refuse (ou, avec --verifier, un fichier\n"
+    "qui n'est pas en page), 2 un fichier illisible ou impossible a ecrire.\n";
+
+enum class issue { faite, refusee, impossible };
+
+// Lays out texte, read from chemin; on errors writes the messages.
+issue met_en_page(const std::string& chemin, std::string_view texte, const options_formatage& options,
+                  std::string& resultat)
+{
+    options_analyse analyse_options;
+    analyse_options.jetons = true;
+    analyse_options.limite_erreurs = limite_erreurs_habituelle;
+    const source_analysee a = analyse(texte, analyse_options);
+    if (a.erreurs > 0) {
+        std::cout.flush();
+        const bool couleur = couleurs_voulues(choix_couleur::automatique, STDERR_FILENO);
+        ecrit_messages(std::cerr, chemin, texte, a, couleur);
+        std::cerr << note_erreurs_omises(chemin, a, analyse_options.limite_erreurs, couleur)
+                  << resume(chemin, a.erreurs, a.avertissements) << std::endl;
+        return issue::refusee;
+    }
+    resultat = formate(texte, a, options);
+    return issue::faite;
+}
+
+int formate_sources(int argc, char** argv)
+{
+    ligne_de_commande commande(programme, aide,
+                               {{"en-place", 'i', nullptr}, {"verifier", 0, nullptr}, {"minuscules", 0, nullptr}});
+    if (const std::optional<int> fin = commande.lit(argc, argv))
+        return *fin;
+    options_formatage options;
+    options.minuscules = commande.donnee("minuscules");
+    const bool en_place = commande.donnee("en-place");
+    const bool verifier = commande.donnee("verifier");
+    if (en_place && verifier)
+        return commande.refuse("-i et --verifier s'excluent");
+    if (commande.operandes().empty()) {
+        if (en_place)
+            return commande.refuse("-i demande des fichiers");
+        source_lue source;
+        const lecture lue = source.lit("/dev/stdin", taille_source_max);
+        if (lue != lecture::reussie) {
+            std::cerr << programme << " : impossible de lire l'entree standard : " << raison_source(lue) << std::endl;
+            return 2;
+        }
+        std::string resultat;
+        const issue i = met_en_page("<entree standard>", source.texte(), options, resultat);
+        if (i != issue::faite)
+            return 1;
+        if (verifier)
+            return resultat == source.texte() ? 0 : 1;
+        return ecrit_sortie_standard(programme, resultat) ? 0 : 2;
+    }
+
+    int statut = 0;
+    const bool plusieurs = commande.operandes().size() > 1;
+    bool premier = true;
+    source_lue source;
+    for (const std::string& fichier : commande.operandes()) {
+        const std::string chemin = nom_de_base(fichier) + ".qn";
+        const lecture lue = source.lit(chemin, taille_source_max);
+        if (lue != lecture::reussie) {
+            std::cout.flush();
+            std::cerr << programme << " : impossible de lire " << chemin << " : " << raison_source(lue) << std::endl;
+            statut = 2;
+            continue;
+        }
+        std::string resultat;
+        if (met_en_page(chemin, source.texte(), options, resultat) != issue::faite) {
+            statut = std::max(statut, 1);
+            continue;
+        }
+        if (verifier) {
+            if (resultat != source.texte()) {
+                std::cout << chemin << '\n';
+                statut = std::max(statut, 1);
+            }
+        } else if (en_place) {
+            if (resultat != source.texte()
+                && !ecrit_fichier(programme, chemin, [&](std::ostream& os) { os << resultat; }))
+                statut = 2;
+        } else {
+            if (plusieurs)
+                std::cout << (premier ? "" : "\n") << "==> " << chemin << " <==\n";
+            std::cout << resultat;
+        }
+        premier = false;
+    }
+    if (!termine_sortie_standard(programme))
+        return 2;
+    return statut;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return lance(programme, formate_sources, argc, argv);
+}
