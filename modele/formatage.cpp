@@ -5,27 +5,32 @@
 
 namespace {
 
-const std::string retrait(8, ' ');
+constexpr std::string_view retrait = "        ";
 
-std::string casse(std::string_view mot, bool minuscules)
+void ajoute_casse(std::string& t, std::string_view mot, bool minuscules)
 {
-    std::string s(mot);
-    for (char& c : s)
-        c = minuscules ? char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) : char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    return s;
+    for (char c : mot)
+        t += minuscules ? char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) : char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
 }
 
-// The lines being written; an empty line waits until something follows it,
-// so that a run of them, or one at either end, leaves at most one.
+// The text being written, line by line; an empty line waits until
+// something follows it, so that a run of them, or one at either end,
+// leaves at most one.
 class lignes {
 public:
-    void ajoute(std::string ligne)
+    explicit lignes(std::size_t taille) { t_.reserve(taille + taille / 4 + 64); }
+
+    // Starts a line; its text is then appended to texte().
+    std::string& nouvelle()
     {
-        if (vide_en_attente_ && !lignes_.empty())
-            lignes_.emplace_back();
+        if (!t_.empty())
+            t_ += '\n';
+        if (vide_en_attente_ && !t_.empty())
+            t_ += '\n';
         vide_en_attente_ = false;
         commentee_ = false;
-        lignes_.push_back(std::move(ligne));
+        debut_derniere_ = t_.size();
+        return t_;
     }
     void ajoute_vide() { vide_en_attente_ = true; }
     // A comment after the statement of the last line. Two comments on one
@@ -34,31 +39,23 @@ public:
     void commente_la_derniere(std::string_view commentaire)
     {
         if (commentee_) {
-            ajoute(retrait + std::string(commentaire));
+            nouvelle().append(retrait).append(commentaire);
             return;
         }
         commentee_ = true;
-        std::string& l = lignes_.back();
-        if (l.size() + 1 < colonne_commentaires)
-            l.append(colonne_commentaires - 1 - l.size(), ' ');
+        const std::size_t longueur = t_.size() - debut_derniere_;
+        if (longueur + 1 < colonne_commentaires)
+            t_.append(colonne_commentaires - 1 - longueur, ' ');
         else
-            l += ' ';
-        l.append(commentaire);
+            t_ += ' ';
+        t_.append(commentaire);
     }
-    bool vide() const { return lignes_.empty(); }
-
-    std::string texte() const
-    {
-        std::string t;
-        for (const std::string& l : lignes_) {
-            t += l;
-            t += '\n';
-        }
-        return t;
-    }
+    bool vide() const { return t_.empty(); }
+    std::string& texte() { return t_; }
 
 private:
-    std::vector<std::string> lignes_;
+    std::string t_;
+    std::size_t debut_derniere_ = 0;
     bool vide_en_attente_ = false;
     bool commentee_ = false;  // the last line has a comment after its statement
 };
@@ -70,56 +67,65 @@ std::string formate(std::string_view texte, const source_analysee& a, const opti
     const std::vector<jeton_lu>& jetons = a.jetons;
     const long n = long(texte.size());
     const long fin_lue = a.fin_atteinte ? a.apres_fin : n;
-    lignes sortie;
-    std::size_t k = 0;           // the next token
-    long ligne_enonce = -1;      // the source line start of the last statement written
-    long debut = 0;              // the piece under way
-    long debut_ligne = 0;        // the start of its source line
-    bool fin_ecrite = false;
-    while (debut <= n && !fin_ecrite) {
-        long fin = debut;
-        while (fin < n && texte[std::size_t(fin)] != '\t' && texte[std::size_t(fin)] != '\n')
-            ++fin;
-        // The tokens of the piece, comments apart.
-        std::vector<const jeton_lu*> mots, commentaires;
-        for (; k < jetons.size() && jetons[k].debut < fin; ++k)
-            (jetons[k].sorte == sorte_jeton::commentaire ? commentaires : mots).push_back(&jetons[k]);
-        const auto texte_de = [&](const jeton_lu* j) {
-            return texte.substr(std::size_t(j->debut), std::size_t(j->fin - j->debut));
-        };
+    lignes sortie(texte.size());
+    std::size_t k = 0;       // the next token
+    long ligne_enonce = -1;  // the source line start of the last statement written
+    long debut = 0;          // the piece under way
+    long debut_ligne = 0;    // the start of its source line
+    const auto texte_de = [&](const jeton_lu& j) {
+        return texte.substr(std::size_t(j.debut), std::size_t(j.fin - j.debut));
+    };
+    while (debut <= n) {
+        const char* const p = texte.data() + debut;
+        const char* q = p;
+        while (q < texte.data() + n && *q != '\t' && *q != '\n')
+            ++q;
+        const long fin = long(q - texte.data());
+        // The tokens of the piece: its words (a label, or a keyword and
+        // its operand), and its comments.
+        const std::size_t premier = k;
+        const jeton_lu* mots[2] = {nullptr, nullptr};
+        int n_mots = 0;
+        bool commentee = false;
+        for (; k < jetons.size() && jetons[k].debut < fin; ++k) {
+            if (jetons[k].sorte == sorte_jeton::commentaire)
+                commentee = true;
+            else if (n_mots < 2)
+                mots[n_mots++] = &jetons[k];
+        }
         const bool ligne_entiere = debut == debut_ligne && (fin == n || texte[std::size_t(fin)] == '\n');
-        const bool apres_fin = a.fin_atteinte && !mots.empty() && mots.front()->fin == fin_lue;
 
-        if (!mots.empty()) {
-            std::string ligne;
-            if (mots.front()->sorte == sorte_jeton::etiquette) {
-                ligne = std::string(texte_de(mots.front()));
+        if (n_mots > 0) {
+            std::string& t = sortie.nouvelle();
+            if (mots[0]->sorte == sorte_jeton::etiquette) {
+                t.append(texte_de(*mots[0]));
             } else {
-                ligne = retrait + casse(texte_de(mots.front()), options.minuscules);
-                if (mots.size() > 1)
-                    ligne += " " + std::string(texte_de(mots[1]));
+                t.append(retrait);
+                ajoute_casse(t, texte_de(*mots[0]), options.minuscules);
+                if (n_mots > 1)
+                    t.append(" ").append(texte_de(*mots[1]));
             }
-            sortie.ajoute(std::move(ligne));
-            for (const jeton_lu* c : commentaires)
-                sortie.commente_la_derniere(texte_de(c));
+            for (std::size_t c = premier; commentee && c < k; ++c)
+                if (jetons[c].sorte == sorte_jeton::commentaire)
+                    sortie.commente_la_derniere(texte_de(jetons[c]));
             ligne_enonce = debut_ligne;
-            if (apres_fin) {
+            if (a.fin_atteinte && mots[0]->fin == fin_lue) {
                 // END: the rest stays as it is.
-                std::string reste(texte.substr(std::size_t(fin_lue)));
-                std::string t = sortie.texte();
-                t.pop_back();
-                t += reste;
-                if (t.empty() || t.back() != '\n')
-                    t += '\n';
-                return t;
+                std::string& r = sortie.texte();
+                r.append(texte.substr(std::size_t(fin_lue)));
+                if (r.back() != '\n')
+                    r += '\n';
+                return std::move(r);
             }
-        } else if (!commentaires.empty()) {
-            for (const jeton_lu* c : commentaires) {
+        } else if (commentee) {
+            for (std::size_t c = premier; c < k; ++c) {
                 if (ligne_enonce == debut_ligne && !sortie.vide()) {
-                    sortie.commente_la_derniere(texte_de(c));
+                    sortie.commente_la_derniere(texte_de(jetons[c]));
                 } else {
-                    const bool colonne_1 = c->debut == debut_ligne;
-                    sortie.ajoute((colonne_1 ? "" : retrait) + std::string(texte_de(c)));
+                    std::string& t = sortie.nouvelle();
+                    if (jetons[c].debut != debut_ligne)
+                        t.append(retrait);
+                    t.append(texte_de(jetons[c]));
                     ligne_enonce = -1;  // a comment alone: the next one on its line is alone too
                 }
             }
@@ -132,5 +138,8 @@ std::string formate(std::string_view texte, const source_analysee& a, const opti
             debut_ligne = fin + 1;
         debut = fin + 1;
     }
-    return sortie.texte();
+    std::string& r = sortie.texte();
+    if (!r.empty())
+        r += '\n';
+    return std::move(r);
 }
