@@ -18,28 +18,44 @@ void ajoute_casse(std::string& t, std::string_view mot, bool minuscules)
 // leaves at most one.
 class lignes {
 public:
-    explicit lignes(std::size_t taille) { t_.reserve(taille + taille / 4 + 64); }
+    lignes(std::size_t taille, std::vector<long>* origines) : origines_(origines)
+    {
+        t_.reserve(taille + taille / 4 + 64);
+    }
 
-    // Starts a line; its text is then appended to texte().
-    std::string& nouvelle()
+    // Starts a line, from the source line that starts at origine; its text
+    // is then appended to texte().
+    std::string& nouvelle(long origine)
     {
         if (!t_.empty())
             t_ += '\n';
-        if (vide_en_attente_ && !t_.empty())
+        if (vide_en_attente_ && !t_.empty()) {
             t_ += '\n';
+            if (origines_ != nullptr)
+                origines_->push_back(origine_vide_);
+        }
+        if (origines_ != nullptr)
+            origines_->push_back(origine);
         vide_en_attente_ = false;
         commentee_ = false;
         debut_derniere_ = t_.size();
         return t_;
     }
-    void ajoute_vide() { vide_en_attente_ = true; }
+    void ajoute_vide(long origine)
+    {
+        if (!vide_en_attente_)
+            origine_vide_ = origine;
+        vide_en_attente_ = true;
+    }
     // A comment after the statement of the last line. Two comments on one
     // line would read as one (a comment reaches to the last "*/" of its
     // line): a second one goes on a line of its own.
     void commente_la_derniere(std::string_view commentaire)
     {
         if (commentee_) {
-            nouvelle().append(retrait).append(commentaire);
+            nouvelle(origines_ != nullptr && !origines_->empty() ? origines_->back() : 0)
+                .append(retrait)
+                .append(commentaire);
             return;
         }
         commentee_ = true;
@@ -55,19 +71,22 @@ public:
 
 private:
     std::string t_;
+    std::vector<long>* origines_;
     std::size_t debut_derniere_ = 0;
+    long origine_vide_ = 0;
     bool vide_en_attente_ = false;
     bool commentee_ = false;  // the last line has a comment after its statement
 };
 
 }  // namespace
 
-std::string formate(std::string_view texte, const source_analysee& a, const options_formatage& options)
+std::string formate(std::string_view texte, const source_analysee& a, const options_formatage& options,
+                    std::vector<long>* origines)
 {
     const std::vector<jeton_lu>& jetons = a.jetons;
     const long n = long(texte.size());
     const long fin_lue = a.fin_atteinte ? a.apres_fin : n;
-    lignes sortie(texte.size());
+    lignes sortie(texte.size(), origines);
     std::size_t k = 0;       // the next token
     long ligne_enonce = -1;  // the source line start of the last statement written
     long debut = 0;          // the piece under way
@@ -96,7 +115,7 @@ std::string formate(std::string_view texte, const source_analysee& a, const opti
         const bool ligne_entiere = debut == debut_ligne && (fin == n || texte[std::size_t(fin)] == '\n');
 
         if (n_mots > 0) {
-            std::string& t = sortie.nouvelle();
+            std::string& t = sortie.nouvelle(debut_ligne);
             if (mots[0]->sorte == sorte_jeton::etiquette) {
                 t.append(texte_de(*mots[0]));
             } else {
@@ -122,7 +141,7 @@ std::string formate(std::string_view texte, const source_analysee& a, const opti
                 if (ligne_enonce == debut_ligne && !sortie.vide()) {
                     sortie.commente_la_derniere(texte_de(jetons[c]));
                 } else {
-                    std::string& t = sortie.nouvelle();
+                    std::string& t = sortie.nouvelle(debut_ligne);
                     if (jetons[c].debut != debut_ligne)
                         t.append(retrait);
                     t.append(texte_de(jetons[c]));
@@ -130,7 +149,7 @@ std::string formate(std::string_view texte, const source_analysee& a, const opti
                 }
             }
         } else if (ligne_entiere && fin < n) {
-            sortie.ajoute_vide();
+            sortie.ajoute_vide(debut_ligne);
         }
         if (fin >= n)
             break;

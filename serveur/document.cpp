@@ -27,7 +27,7 @@ void document::remplace_tout(std::string t)
 void document::change()
 {
     analyse_.reset();
-    jetons_.reset();
+    avec_jetons_.reset();
     carte_.reset();
     cr_retires_.clear();
     replie_.clear();
@@ -57,15 +57,15 @@ const source_analysee& document::analyse()
     return *analyse_;
 }
 
-const std::vector<jeton_lu>& document::jetons()
+const source_analysee& document::analyse_avec_jetons()
 {
-    if (!jetons_) {
+    if (!avec_jetons_) {
         options_analyse options;
         options.jetons = true;
         options.limite_erreurs = limite_erreurs_habituelle;
-        jetons_ = std::make_unique<std::vector<jeton_lu>>(std::move(::analyse(source(), options).jetons));
+        avec_jetons_ = std::make_unique<source_analysee>(::analyse(source(), options));
     }
-    return *jetons_;
+    return *avec_jetons_;
 }
 
 const carte_positions& document::carte()

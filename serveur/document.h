@@ -35,8 +35,10 @@ public:
     // first asked for after a change.
     std::string_view source() const { return cr_retires_.empty() ? std::string_view(texte_) : std::string_view(replie_); }
     const source_analysee& analyse();
-    // The tokens, comments and unknown characters, when asked for.
-    const std::vector<jeton_lu>& jetons();
+    // The analysis with every token, comment and unknown character, when
+    // asked for (the semantic tokens, the layout).
+    const source_analysee& analyse_avec_jetons();
+    const std::vector<jeton_lu>& jetons() { return analyse_avec_jetons().jetons; }
 
     // Places in the client's terms.
     const carte_positions& carte();
@@ -57,7 +59,7 @@ private:
     std::vector<std::int32_t> cr_retires_;
     codage codage_;
     std::unique_ptr<source_analysee> analyse_;
-    std::unique_ptr<std::vector<jeton_lu>> jetons_;
+    std::unique_ptr<source_analysee> avec_jetons_;
     std::unique_ptr<carte_positions> carte_;
 };
 

@@ -5,6 +5,7 @@
 
 #include "modele/caracteres.h"
 #include "modele/corrections.h"
+#include "modele/formatage.h"
 #include "modele/verification.h"
 #include "serveur/serveur.h"
 
@@ -605,4 +606,44 @@ json jetons_semantiques(document& d, std::optional<plage_lsp> plage)
         precedent = p;
     }
     return {{"data", donnees}};
+}
+
+json mise_en_page(document& d, std::optional<plage_lsp> plage, std::string& refus)
+{
+    const source_analysee& a = d.analyse_avec_jetons();
+    if (a.erreurs > 0) {
+        refus = "le document a " + std::to_string(a.erreurs) + (a.erreurs > 1 ? " erreurs" : " erreur")
+                + " : il n'est pas mis en page";
+        return nullptr;
+    }
+    const std::string_view source = d.source();
+    const long n = long(source.size());
+    std::vector<long> origines;
+    const std::string f = formate(source, a, {}, &origines);
+    long debut = 0, fin = n;
+    std::string nouveau = f;
+    if (plage) {
+        // Whole lines: a statement never spans two.
+        debut = d.decalage({plage->debut.ligne, 0});
+        position_lsp derniere = plage->fin;
+        if (derniere.caractere == 0 && derniere.ligne > plage->debut.ligne)
+            --derniere.ligne;
+        fin = d.decalage({derniere.ligne + 1, 0});
+        if (a.fin_atteinte && fin > a.apres_fin - 3)
+            fin = n;  // END and what follows it go together
+        nouveau.clear();
+        std::size_t ligne = 0, p = 0;
+        while (p < f.size()) {
+            std::size_t q = f.find('\n', p);
+            q = q == std::string::npos ? f.size() : q + 1;
+            const long origine = origines.empty() ? 0 : origines[std::min(ligne, origines.size() - 1)];
+            if (origine >= debut && origine < fin)
+                nouveau.append(f, p, q - p);
+            p = q;
+            ++ligne;
+        }
+    }
+    if (source.substr(std::size_t(debut), std::size_t(fin - debut)) == nouveau)
+        return json::array();
+    return json::array({{{"range", plage_json(d, debut, fin)}, {"newText", nouveau}}});
 }

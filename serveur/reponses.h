@@ -42,5 +42,9 @@ json completion(document& d, position_lsp p);
 json actions(const std::string& uri, document& d, const json& params);
 json indications(document& d, plage_lsp plage, const reglages& r);
 json jetons_semantiques(document& d, std::optional<plage_lsp> plage);
+// The edits that lay the document out (quarn-formate's layout), or within
+// a range widened to whole lines; refus says why a document with errors
+// gets none.
+json mise_en_page(document& d, std::optional<plage_lsp> plage, std::string& refus);
 
 #endif

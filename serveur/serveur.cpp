@@ -109,6 +109,8 @@ void serveur::recoit(const std::string& corps, std::vector<std::string>& envoie)
         {"textDocument/inlayHint", &serveur::indications},
         {"textDocument/semanticTokens/full", &serveur::jetons_complets},
         {"textDocument/semanticTokens/range", &serveur::jetons_plage},
+        {"textDocument/formatting", &serveur::formatage},
+        {"textDocument/rangeFormatting", &serveur::formatage_plage},
     };
     using notifiee = void (serveur::*)(const json& params);
     static const std::unordered_map<std::string, notifiee> notifications = {
@@ -189,6 +191,8 @@ json serveur::initialise(const json& params)
         {"completionProvider", {{"triggerCharacters", json::array({" "})}}},
         {"codeActionProvider", {{"codeActionKinds", json::array({"quickfix"})}}},
         {"inlayHintProvider", true},
+        {"documentFormattingProvider", true},
+        {"documentRangeFormattingProvider", true},
         {"semanticTokensProvider",
          {{"legend", legende_jetons()}, {"full", true}, {"range", true}}},
     };
@@ -313,4 +317,22 @@ json serveur::jetons_complets(const json& params) { return ::jetons_semantiques(
 json serveur::jetons_plage(const json& params)
 {
     return ::jetons_semantiques(doc(params), plage_de(params.at("range")));
+}
+
+json serveur::formatage(const json& params)
+{
+    std::string refus;
+    json r = mise_en_page(doc(params), std::nullopt, refus);
+    if (!refus.empty())
+        throw erreur_requete{-32803, refus};
+    return r;
+}
+
+json serveur::formatage_plage(const json& params)
+{
+    std::string refus;
+    json r = mise_en_page(doc(params), plage_de(params.at("range")), refus);
+    if (!refus.empty())
+        throw erreur_requete{-32803, refus};
+    return r;
 }

@@ -63,6 +63,8 @@ private:
     json indications(const json& params);
     json jetons_complets(const json& params);
     json jetons_plage(const json& params);
+    json formatage(const json& params);
+    json formatage_plage(const json& params);
 
     document& doc(const json& params);  // throws when it is not open
 

@@ -82,6 +82,15 @@ local ok, erreur = pcall(function()
       assert(vim.wait(10000, function() return (publie[uri] or 0) > avant end, 10), "rename not applied")
       garde_et_retablit(op.fichier)
       r = true
+    elseif op.type == "format" then
+      -- Neovim's own formatting: the server's edits, applied by Neovim.
+      if vim.lsp.buf.format then
+        vim.lsp.buf.format({async = false, timeout_ms = 10000})
+      else
+        vim.lsp.buf.formatting_sync(nil, 10000)
+      end
+      garde_et_retablit(op.fichier)
+      r = true
     elseif op.type == "fixes" then
       -- Every quick fix offered for the diagnostics, each applied alone.
       r = {}

@@ -200,6 +200,19 @@ class Neovim(unittest.TestCase):
         attendu = subprocess.run([JETONS, chemin], capture_output=True, text=True).stdout.replace("x", ".")
         self.assertEqual("\n".join("".join(c) for c in classes).rstrip("\n"), attendu.rstrip("\n"))
 
+    def test_mise_en_page(self):
+        """Formatting through Neovim gives quarn-formate's text, which quarn
+        assembles into the same machine file."""
+        formate = os.path.join(os.path.dirname(VERIFIE), "quarn-formate")
+        for source in SOURCES:
+            chemin = self.copie(source)
+            resultat = os.path.join(self.dossier, "mis_en_page.qn")
+            neovim(self.dossier, chemin, [{"type": "format", "fichier": resultat}])
+            with self.subTest(source=source):
+                attendu = subprocess.run([formate, chemin], capture_output=True, check=True).stdout
+                self.assertEqual(open(resultat, "rb").read(), attendu)
+                self.assertEqual(assemble(resultat), assemble(chemin))
+
     def test_completion(self):
         chemin = self.copie(SOURCES[0])
         _, etiquettes = listage(chemin)

@@ -122,11 +122,28 @@ class Reponses(unittest.TestCase):
                 self.assertIn(refus, r["error"]["message"])
             else:
                 self.assertIn("result", r, nom)
+        # Formatting: a range is widened to whole lines; a document with
+        # errors gets no edits, and a message says why.
+        w = "file:///essai/c.qn"
+        client.ouvre(w, "debut:\n  pushi   5\n\tBT debut:  /* x */\nEND\n")
+        client.diagnostics(w)
+        r = client.requete("textDocument/rangeFormatting", {
+            "textDocument": {"uri": w}, "options": {"tabSize": 8, "insertSpaces": True},
+            "range": {"start": {"line": 1, "character": 3}, "end": {"line": 1, "character": 4}}})["result"]
+        self.assertEqual(r, [{"range": {"start": {"line": 1, "character": 0}, "end": {"line": 2, "character": 0}},
+                              "newText": "        PUSHI 5\n"}])
+        r = client.requete("textDocument/formatting", {"textDocument": {"uri": w},
+                                                       "options": {"tabSize": 8, "insertSpaces": True}})["result"]
+        self.assertEqual(r[0]["newText"], "debut:\n        PUSHI 5\n        BT debut:               /* x */\n"
+                                          "        END\n")
         # Full sync: a change without a range replaces the text.
         client.notifie("textDocument/didChange", {"textDocument": {"uri": u, "version": 2},
                                                   "contentChanges": [{"text": "Push 1\nEND\n"}]})
         d = client.diagnostics(u)
         self.assertEqual([x["code"] for x in d], ["caractere-inconnu"])
+        r = client.requete("textDocument/formatting", {"textDocument": {"uri": u},
+                                                       "options": {"tabSize": 8, "insertSpaces": True}})
+        self.assertIn("il n'est pas mis en page", r["error"]["message"])
         self.assertEqual(client.ferme(), 1)
 
 
