@@ -23,7 +23,7 @@ set(QUARN_MAINTENEUR "Equipe quarn <quarn@example.org>" CACHE STRING
 # the time out of the gzip header, so the same page gives the same bytes.
 find_program(QUARN_GZIP gzip REQUIRED)
 set(pages_manuel)
-foreach(page quarn quarn-verifie quarn-liste quarn-desassemble quarn-lsp)
+foreach(page quarn quarn-verifie quarn-liste quarn-desassemble quarn-formate quarn-lsp)
   set(page_gz ${CMAKE_CURRENT_BINARY_DIR}/${page}.1.gz)
   add_custom_command(OUTPUT ${page_gz}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/installation/${page}.1
@@ -50,7 +50,7 @@ add_custom_command(OUTPUT ${journal_gz}
   VERBATIM)
 add_custom_target(journal_paquet ALL DEPENDS ${journal_gz})
 
-install(TARGETS quarn quarn-verifie quarn-liste quarn-desassemble quarn-lsp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS quarn quarn-verifie quarn-liste quarn-desassemble quarn-formate quarn-lsp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The display module, where the program looks for it (affichage/module_affichage.h).
 install(TARGETS quarn_affichage LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quarn)
 install(FILES ${pages_manuel} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -65,7 +65,7 @@ install(FILES installation/text-x-quarn.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/mimetypes)
 # bash-completion loads the completion of a command from the file of that
 # command's name: the one script, under each program's name.
-foreach(programme quarn quarn-verifie quarn-liste quarn-desassemble quarn-lsp)
+foreach(programme quarn quarn-verifie quarn-liste quarn-desassemble quarn-formate quarn-lsp)
   install(FILES completion/quarn DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
           RENAME ${programme})
 endforeach()

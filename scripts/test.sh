@@ -12,7 +12,7 @@ racine=$(cd "$(dirname "$0")/.." && pwd)
 
 cmake -S "$racine" -B "$racine/build-san" -DQUARN_SANITIZE=ON >/dev/null
 # Only what the sanitizer run uses: the programs and the unit tests.
-cmake --build "$racine/build-san" -j"$(nproc)" --target quarn quarn-verifie quarn-liste quarn-desassemble tests_unitaires
+cmake --build "$racine/build-san" -j"$(nproc)" --target quarn quarn-verifie quarn-liste quarn-desassemble quarn-formate tests_unitaires
 (
   cd "$racine/build-san"
   # A report aborts the program, so the test that ran it fails; leaks are

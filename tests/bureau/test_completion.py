@@ -85,6 +85,9 @@ CAS = {
     "quarn-desassemble -": {"-o", "--sortie=", "-h", "--aide", "-v", "--version", "--"},
     "quarn-desassemble -o ": TOUT,
     "quarn-desassemble -o a.qn p": {"prog.bin"},
+    # quarn-formate: its options, then sources.
+    "quarn-formate -": {"-i", "--en-place", "--verifier", "--minuscules", "-h", "--aide", "-v", "--version", "--"},
+    "quarn-formate -i ": SOURCES,
     # quarn-lsp: its options only.
     "quarn-lsp -": {"--stdio", "-h", "--aide", "-v", "--version"},
 }

@@ -77,7 +77,7 @@ CAS = [
 ]
 
 # The companion programs, each with its manual page.
-PROGRAMMES = ["quarn-verifie", "quarn-liste", "quarn-desassemble", "quarn-lsp"]
+PROGRAMMES = ["quarn-verifie", "quarn-liste", "quarn-desassemble", "quarn-formate", "quarn-lsp"]
 
 # Files of the package copied from the sources as they are: packaged path,
 # source path.
