@@ -3,6 +3,7 @@
 #   scripts/setup.sh           what building and running need
 #   scripts/setup.sh --tests   that, and what the tests need
 #   scripts/setup.sh --paquet  that, and what building the Debian package needs
+#   scripts/setup.sh --vscode  that, and node and npm (scripts/vscode.sh)
 #   scripts/setup.sh --fuzz    that, and clang's fuzzer and coverage tools
 #                              (fuzz/run.sh, fuzz/couverture.sh)
 # As root it installs them with apt-get; otherwise it prints the line to run
@@ -23,9 +24,17 @@ case "${1:-}" in
                      clang emscripten neovim vim-ale) ;;
   # dpkg-shlibdeps computes the Debian package's dependencies.
   --paquet) paquets+=(dpkg-dev) ;;
+  # The VS Code extension is built with npm (scripts/vscode.sh).
+  --vscode) ;;
   # libFuzzer and the sanitizers' runtime for clang; llvm-profdata and
   # llvm-cov for the coverage of the corpora.
   --fuzz) paquets+=(clang libclang-rt-14-dev llvm-14) ;;
+esac
+
+# node and npm, for the VS Code extension and its tests: Debian's, unless
+# the machine has them already (a node of its own brings its npm).
+case "${1:-}" in
+  --tests|--vscode) command -v npm >/dev/null 2>&1 || paquets+=(nodejs npm) ;;
 esac
 
 manquants=()

@@ -2,13 +2,17 @@
 # Sets up, builds quarn and its tests, and runs every test. First the unit
 # and end-to-end suites on a build with AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-san/), where any report fails the run;
-# then every suite on build/: unit, end to end, package and window (the
-# window tests start their own X server). Fails on the first failure;
+# then every suite on build/: unit, end to end, package, window, editors
+# (the VS Code extension packed first), language server (the window tests
+# start their own X server). Fails on the first failure;
 # CTest's summary of build/ closes the output.
 set -euo pipefail
 racine=$(cd "$(dirname "$0")/.." && pwd)
 
 "$racine/scripts/setup.sh" --tests
+# The VS Code extension, packed (its tests read the .vsix and run its
+# grammar with the npm packages this installs).
+"$racine/scripts/vscode.sh" >/dev/null
 
 cmake -S "$racine" -B "$racine/build-san" -DQUARN_SANITIZE=ON >/dev/null
 # Only what the sanitizer run uses: the programs and the unit tests.

@@ -3,7 +3,10 @@ against quarn's own scanner.
 
     test_coloration.py MOTEUR EDITEURS_JETONS EDITEURS_MOTS_CLES SOURCES
 
-MOTEUR is vim, gtksourceview or ksyntaxhighlighting; SOURCES the source
+MOTEUR is vim, gtksourceview, ksyntaxhighlighting or vscode (the
+extension's TextMate grammar in VS Code's own engine, vscode-textmate on
+vscode-oniguruma, run by node from the extension's node_modules, which
+scripts/vscode.sh installs); SOURCES the source
 tree, whose editeurs/ folder holds the files under test. A highlighting
 is read as one letter per character: m keyword, n number, e label,
 c comment, x error (a "/*" that quarn refuses), "." plain.
@@ -196,6 +199,22 @@ class Kate:
         return trouve.group(1) if trouve else None
 
 
+# ------------------------------------------------------------------ VS Code
+
+def vscode(chemin):
+    """The extension's grammar, tokenized by VS Code's engine: the classes,
+    and the words marked invalid for their letter case."""
+    extension = SOURCES / "editeurs" / "vscode"
+    modules = extension / "node_modules"
+    if not (modules / "vscode-textmate").is_dir():
+        raise AssertionError("%s lacks vscode-textmate: run scripts/vscode.sh (npm ci)" % modules)
+    resultat = lance(["node", str(ICI / "textmate.js"), str(modules),
+                      str(extension / "syntaxes" / "quarn.tmLanguage.json"), str(chemin)])
+    if resultat.returncode != 0:
+        raise AssertionError("textmate.js: %s" % resultat.stderr)
+    return json.loads(resultat.stdout)
+
+
 class _LecteurHtml(html.parser.HTMLParser):
     def __init__(self):
         super().__init__(convert_charrefs=True)
@@ -314,6 +333,8 @@ class CasColoration(unittest.TestCase):
             return vim(chemin)["lignes"]
         if MOTEUR == "gtksourceview":
             return gtksourceview(chemin, version_gtksourceview)["lignes"]
+        if MOTEUR == "vscode":
+            return vscode(chemin)["lignes"]
         return self.kate.classes(chemin)
 
     def compare(self, chemin, attendues, *version):
@@ -350,6 +371,10 @@ class Coloration(CasColoration):
         elif MOTEUR == "gtksourceview":
             resultat = gtksourceview(chemin)
             self.assertEqual((resultat["nom"], resultat["type"]), ("quarn", "quarn"))
+        elif MOTEUR == "vscode":
+            manifeste = json.loads((SOURCES / "editeurs" / "vscode" / "package.json").read_text())
+            langages = manifeste["contributes"]["languages"]
+            self.assertEqual([(l["id"], l["extensions"]) for l in langages], [("quarn", [".qn"])])
         else:
             self.assertEqual(self.kate.definition_choisie(chemin), "quarn")
 
@@ -377,6 +402,19 @@ class SeulGtkSourceView(CasColoration):
         self.compare(self.generees, classes_du_scanner(self.generees), "5")
 
 
+class SeulVSCode(CasColoration):
+
+    def test_casse_melangee_invalide(self):
+        """Every keyword in mixed case is marked invalid, whole, and its
+        characters keep the classes the scanner gives them (the lines above
+        compare those)."""
+        mots = lance([MOTS_CLES]).stdout.split()
+        melanges = [m[0] + m[1:].lower() for m in mots] + [m[0].lower() + m[1:] for m in mots]
+        chemin = pathlib.Path(self.dossier.name, "casse.qn")
+        chemin.write_text("".join("  %s 1\n%s:\n" % (m, m) for m in melanges))
+        self.assertEqual(vscode(chemin)["casse"], melanges)
+
+
 class SeulKate(CasColoration):
 
     def test_chaque_classe_se_voit_dans_chaque_theme(self):
@@ -390,7 +428,8 @@ class SeulKate(CasColoration):
 
 if __name__ == "__main__":
     MOTEUR, JETONS, MOTS_CLES, SOURCES = sys.argv[1], sys.argv[2], sys.argv[3], pathlib.Path(sys.argv[4])
-    cas = [Coloration] + {"gtksourceview": [SeulGtkSourceView], "ksyntaxhighlighting": [SeulKate]}.get(MOTEUR, [])
+    cas = [Coloration] + {"gtksourceview": [SeulGtkSourceView], "ksyntaxhighlighting": [SeulKate],
+                          "vscode": [SeulVSCode]}.get(MOTEUR, [])
     chargeur = unittest.TestLoader()
     suite = unittest.TestSuite(chargeur.loadTestsFromTestCase(c) for c in cas)
     sys.exit(0 if unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful() else 1)
