@@ -1,6 +1,7 @@
 #include "modele/formatage.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -91,15 +92,18 @@ std::string formate(std::string_view texte, const source_analysee& a, const opti
     long ligne_enonce = -1;  // the source line start of the last statement written
     long debut = 0;          // the piece under way
     long debut_ligne = 0;    // the start of its source line
+    long fin_ligne = -1;     // the end of that line (its line feed, or the end)
     const auto texte_de = [&](const jeton_lu& j) {
         return texte.substr(std::size_t(j.debut), std::size_t(j.fin - j.debut));
     };
     while (debut <= n) {
-        const char* const p = texte.data() + debut;
-        const char* q = p;
-        while (q < texte.data() + n && *q != '\t' && *q != '\n')
-            ++q;
-        const long fin = long(q - texte.data());
+        // The end of the piece: the line's end, or a tab before it.
+        if (fin_ligne < debut) {
+            const void* lf = std::memchr(texte.data() + debut, '\n', std::size_t(n - debut));
+            fin_ligne = lf == nullptr ? n : long(static_cast<const char*>(lf) - texte.data());
+        }
+        const void* tab = std::memchr(texte.data() + debut, '\t', std::size_t(fin_ligne - debut));
+        const long fin = tab == nullptr ? fin_ligne : long(static_cast<const char*>(tab) - texte.data());
         // The tokens of the piece: its words (a label, or a keyword and
         // its operand), and its comments.
         const std::size_t premier = k;
