@@ -1,5 +1,7 @@
 #include "plateforme/fichiers.h"
 
+#include <iostream>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -209,4 +211,14 @@ std::string nom_de_base(const std::string& nom)
 {
     const std::string::size_type place_point = find(nom, ".qn");
     return place_point == std::string::npos ? nom : my_before(nom, int(place_point));
+}
+
+bool lit_source(const char* programme, source_lue& source, const std::string& chemin)
+{
+    const lecture lue = source.lit(chemin, taille_source_max);
+    if (lue == lecture::reussie)
+        return true;
+    std::cout.flush();
+    std::cerr << programme << " : impossible de lire " << chemin << " : " << raison_source(lue) << std::endl;
+    return false;
 }

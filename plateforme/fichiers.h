@@ -68,6 +68,12 @@ private:
     std::string copie_;      // otherwise the text
 };
 
+// Reads the source chemin of a companion program into source; when it
+// cannot, writes "PROGRAMME : impossible de lire CHEMIN : RAISON" on
+// standard error (standard output flushed first, so that the two stay in
+// order) and returns false.
+bool lit_source(const char* programme, source_lue& source, const std::string& chemin);
+
 // Reads the file nom whole into octets, as it is (a machine file);
 // trop_grand when it holds more than limite bytes.
 lecture lit_octets(const std::string& nom, std::string& octets, std::size_t limite);

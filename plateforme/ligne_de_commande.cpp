@@ -133,3 +133,13 @@ bool couleurs_voulues(choix_couleur choix, int fd)
         return false;
     return isatty(fd) != 0;
 }
+
+std::optional<int> lit_options_messages(const ligne_de_commande& commande, choix_couleur& choix, long& limite)
+{
+    choix = choix_couleur::automatique;
+    if (commande.donnee("couleur") && !lit_choix_couleur(commande.valeur("couleur"), choix))
+        return commande.refuse("--couleur attend auto, toujours ou jamais");
+    if (!lit_limite_erreurs(commande, limite))
+        return commande.refuse("--limite-erreurs attend un nombre");
+    return std::nullopt;
+}

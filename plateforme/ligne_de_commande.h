@@ -60,6 +60,11 @@ enum class choix_couleur { automatique, toujours, jamais };
 // Reads "auto", "toujours" or "jamais"; false for anything else.
 bool lit_choix_couleur(const std::string& texte, choix_couleur& choix);
 
+// The options of the programs that write messages, --couleur and
+// --limite-erreurs, into choix and limite; the status of a refusal when
+// one is wrong.
+std::optional<int> lit_options_messages(const ligne_de_commande& commande, choix_couleur& choix, long& limite);
+
 // Whether to colour what goes to the descriptor fd: "toujours" and
 // "jamais" decide; "auto" colours a terminal, unless NO_COLOR is set (and
 // not empty) or TERM is "dumb".

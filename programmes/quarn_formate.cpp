@@ -101,10 +101,7 @@ int formate_sources(int argc, char** argv)
     source_lue source;
     for (const std::string& fichier : commande.operandes()) {
         const std::string chemin = nom_de_base(fichier) + ".qn";
-        const lecture lue = source.lit(chemin, taille_source_max);
-        if (lue != lecture::reussie) {
-            std::cout.flush();
-            std::cerr << programme << " : impossible de lire " << chemin << " : " << raison_source(lue) << std::endl;
+        if (!lit_source(programme, source, chemin)) {
             statut = 2;
             continue;
         }

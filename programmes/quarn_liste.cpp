@@ -48,12 +48,10 @@ int liste_source(int argc, char** argv)
                                 {"limite-erreurs", 0, "un nombre"}});
     if (const std::optional<int> fin = commande.lit(argc, argv))
         return *fin;
-    choix_couleur choix = choix_couleur::automatique;
-    if (commande.donnee("couleur") && !lit_choix_couleur(commande.valeur("couleur"), choix))
-        return commande.refuse("--couleur attend auto, toujours ou jamais");
+    choix_couleur choix;
     options_analyse options;
-    if (!lit_limite_erreurs(commande, options.limite_erreurs))
-        return commande.refuse("--limite-erreurs attend un nombre");
+    if (const std::optional<int> refus = lit_options_messages(commande, choix, options.limite_erreurs))
+        return *refus;
     if (commande.operandes().empty())
         return commande.refuse("aucun fichier a lister");
     if (commande.operandes().size() > 1)
@@ -66,11 +64,8 @@ int liste_source(int argc, char** argv)
         return 2;
     }
     source_lue source;
-    const lecture lue = source.lit(chemin, taille_source_max);
-    if (lue != lecture::reussie) {
-        std::cerr << programme << " : impossible de lire " << chemin << " : " << raison_source(lue) << std::endl;
+    if (!lit_source(programme, source, chemin))
         return 2;
-    }
     const std::string_view texte = source.texte();
     const source_analysee a = analyse(texte, options);
     if (!a.messages.empty()) {

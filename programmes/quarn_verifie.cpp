@@ -46,12 +46,10 @@ int verifie(int argc, char** argv)
                                 {"limite-erreurs", 0, "un nombre"}});
     if (const std::optional<int> fin = commande.lit(argc, argv))
         return *fin;
-    choix_couleur choix = choix_couleur::automatique;
-    if (commande.donnee("couleur") && !lit_choix_couleur(commande.valeur("couleur"), choix))
-        return commande.refuse("--couleur attend auto, toujours ou jamais");
+    choix_couleur choix;
     options_analyse options;
-    if (!lit_limite_erreurs(commande, options.limite_erreurs))
-        return commande.refuse("--limite-erreurs attend un nombre");
+    if (const std::optional<int> refus = lit_options_messages(commande, choix, options.limite_erreurs))
+        return *refus;
     const bool strict = commande.donnee("strict");
     if (commande.operandes().empty())
         return commande.refuse("aucun fichier a verifier");
@@ -62,10 +60,7 @@ int verifie(int argc, char** argv)
     source_lue source;
     for (const std::string& fichier : commande.operandes()) {
         const std::string chemin = nom_de_base(fichier) + ".qn";
-        const lecture lue = source.lit(chemin, taille_source_max);
-        if (lue != lecture::reussie) {
-            std::cout.flush();
-            std::cerr << programme << " : impossible de lire " << chemin << " : " << raison_source(lue) << std::endl;
+        if (!lit_source(programme, source, chemin)) {
             illisible = true;
             continue;
         }

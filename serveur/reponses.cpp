@@ -460,22 +460,20 @@ json completion(document& d, position_lsp p)
 {
     const long o = d.decalage(p);
     const std::string_view texte = d.source();
-    // The statement up to the cursor.
-    long debut = o;
-    while (debut > 0 && texte[std::size_t(debut - 1)] != '\n' && texte[std::size_t(debut - 1)] != '\t')
-        --debut;
-    long mot = o;
-    while (mot > debut && caractere_d_etiquette(static_cast<unsigned char>(texte[std::size_t(mot - 1)])))
-        --mot;
-    long avant = mot;
-    while (avant > debut && texte[std::size_t(avant - 1)] == ' ')
-        --avant;
-    long premier = avant;
-    while (premier > debut && caractere_d_etiquette(static_cast<unsigned char>(texte[std::size_t(premier - 1)])))
-        --premier;
-    long tete = premier;
-    while (tete > debut && texte[std::size_t(tete - 1)] == ' ')
-        --tete;
+    // The statement up to the cursor, read backwards: the word under way,
+    // the blanks before it, the word before them, and what precedes it.
+    const auto recule = [&](long p, long limite, auto garde) {
+        while (p > limite && garde(static_cast<unsigned char>(texte[std::size_t(p - 1)])))
+            --p;
+        return p;
+    };
+    const auto etiquette = [](unsigned char c) { return caractere_d_etiquette(c); };
+    const auto blanc = [](unsigned char c) { return c == ' '; };
+    const long debut = recule(o, 0, [](unsigned char c) { return c != '\n' && c != '\t'; });
+    const long mot = recule(o, debut, etiquette);
+    const long avant = recule(mot, debut, blanc);
+    const long premier = recule(avant, debut, etiquette);
+    const long tete = recule(premier, debut, blanc);
     const json remplace = plage_json(d, mot, o);
     json items = json::array();
     const source_analysee& a = d.analyse();
