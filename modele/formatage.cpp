@@ -81,21 +81,25 @@ private:
 
 }  // namespace
 
+// A span of the text.
+struct morceau {
+    long debut;
+    long fin;
+};
+
 std::string formate(std::string_view texte, const source_analysee& a, const options_formatage& options,
                     std::vector<long>* origines)
 {
-    const std::vector<jeton_lu>& jetons = a.jetons;
     const long n = long(texte.size());
     const long fin_lue = a.fin_atteinte ? a.apres_fin : n;
+    const long debut_end = a.fin_atteinte ? a.apres_fin - 3 : n + 1;  // END's keyword
     lignes sortie(texte.size(), origines);
-    std::size_t k = 0;       // the next token
+    std::size_t e = 0;       // the next statement
     long ligne_enonce = -1;  // the source line start of the last statement written
     long debut = 0;          // the piece under way
     long debut_ligne = 0;    // the start of its source line
     long fin_ligne = -1;     // the end of that line (its line feed, or the end)
-    const auto texte_de = [&](const jeton_lu& j) {
-        return texte.substr(std::size_t(j.debut), std::size_t(j.fin - j.debut));
-    };
+    const auto texte_de = [&](morceau m) { return texte.substr(std::size_t(m.debut), std::size_t(m.fin - m.debut)); };
     while (debut <= n) {
         // The end of the piece: the line's end, or a tab before it.
         if (fin_ligne < debut) {
@@ -104,35 +108,60 @@ std::string formate(std::string_view texte, const source_analysee& a, const opti
         }
         const void* tab = std::memchr(texte.data() + debut, '\t', std::size_t(fin_ligne - debut));
         const long fin = tab == nullptr ? fin_ligne : long(static_cast<const char*>(tab) - texte.data());
-        // The tokens of the piece: its words (a label, or a keyword and
-        // its operand), and its comments.
-        const std::size_t premier = k;
-        const jeton_lu* mots[2] = {nullptr, nullptr};
+
+        // Its words, from its statement: a label, or a keyword and its
+        // operand; END, which is no statement, from where it ends.
+        morceau mots[2];
         int n_mots = 0;
-        bool commentee = false;
-        for (; k < jetons.size() && jetons[k].debut < fin; ++k) {
-            if (jetons[k].sorte == sorte_jeton::commentaire)
-                commentee = true;
-            else if (n_mots < 2)
-                mots[n_mots++] = &jetons[k];
+        while (e < a.enonces.size() && a.enonces[e].place.debut < debut)
+            ++e;
+        if (e < a.enonces.size() && a.enonces[e].place.debut == debut && a.enonces[e].place.jeton >= 0) {
+            const enonce& s = a.enonces[e];
+            const long mot = s.genre == LIGNE_ETIQUETTE    ? s.longueur
+                             : s.genre == LIGNE_INSTRUCTION ? long(std::strlen(jeu_instructions[s.inst].mnemonique))
+                                                            : 3;  // ORG
+            mots[n_mots++] = {s.place.jeton, s.place.jeton + mot};
+            if (s.genre != LIGNE_ETIQUETTE && s.place.operande >= 0)
+                mots[n_mots++] = {s.place.operande, s.place.operande + s.longueur};
+        } else if (debut_end >= debut && debut_end < fin) {
+            mots[n_mots++] = {debut_end, fin_lue};
+        }
+        // Its comments: what stands between its words but blanks. The
+        // scanner took the source, so each gap holds blanks around at most
+        // one comment (a comment reaches to the last "*/" that blanks and
+        // comment characters lead to).
+        morceau commentaires[3];
+        int n_commentaires = 0;
+        const long fin_lue_ici = n_mots > 0 && mots[0].fin == fin_lue ? mots[0].debut : fin;
+        long p = debut;
+        for (int i = 0; i <= n_mots; ++i) {
+            long q = i < n_mots ? mots[i].debut : fin_lue_ici;
+            long d = p;
+            while (d < q && texte[std::size_t(d)] == ' ')
+                ++d;
+            while (q > d && texte[std::size_t(q - 1)] == ' ')
+                --q;
+            if (q > d)
+                commentaires[n_commentaires++] = {d, q};
+            if (i < n_mots)
+                p = mots[i].fin;
         }
         const bool ligne_entiere = debut == debut_ligne && (fin == n || texte[std::size_t(fin)] == '\n');
 
         if (n_mots > 0) {
             std::string& t = sortie.nouvelle(debut_ligne);
-            if (mots[0]->sorte == sorte_jeton::etiquette) {
-                t.append(texte_de(*mots[0]));
+            if (a.enonces.size() > e && a.enonces[e].place.debut == debut && a.enonces[e].genre == LIGNE_ETIQUETTE) {
+                t.append(texte_de(mots[0]));
             } else {
                 t.append(retrait);
-                ajoute_casse(t, texte_de(*mots[0]), options.minuscules);
+                ajoute_casse(t, texte_de(mots[0]), options.minuscules);
                 if (n_mots > 1)
-                    t.append(" ").append(texte_de(*mots[1]));
+                    t.append(" ").append(texte_de(mots[1]));
             }
-            for (std::size_t c = premier; commentee && c < k; ++c)
-                if (jetons[c].sorte == sorte_jeton::commentaire)
-                    sortie.commente_la_derniere(texte_de(jetons[c]));
+            for (int c = 0; c < n_commentaires; ++c)
+                sortie.commente_la_derniere(texte_de(commentaires[c]));
             ligne_enonce = debut_ligne;
-            if (a.fin_atteinte && mots[0]->fin == fin_lue) {
+            if (mots[0].fin == fin_lue && a.fin_atteinte) {
                 // END: the rest stays as it is.
                 std::string& r = sortie.texte();
                 r.append(texte.substr(std::size_t(fin_lue)));
@@ -140,15 +169,15 @@ std::string formate(std::string_view texte, const source_analysee& a, const opti
                     r += '\n';
                 return std::move(r);
             }
-        } else if (commentee) {
-            for (std::size_t c = premier; c < k; ++c) {
+        } else if (n_commentaires > 0) {
+            for (int c = 0; c < n_commentaires; ++c) {
                 if (ligne_enonce == debut_ligne && !sortie.vide()) {
-                    sortie.commente_la_derniere(texte_de(jetons[c]));
+                    sortie.commente_la_derniere(texte_de(commentaires[c]));
                 } else {
                     std::string& t = sortie.nouvelle(debut_ligne);
-                    if (jetons[c].debut != debut_ligne)
+                    if (commentaires[c].debut != debut_ligne)
                         t.append(retrait);
-                    t.append(texte_de(jetons[c]));
+                    t.append(texte_de(commentaires[c]));
                     ligne_enonce = -1;  // a comment alone: the next one on its line is alone too
                 }
             }

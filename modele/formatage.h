@@ -29,9 +29,9 @@ struct options_formatage {
 // The column where a comment after a statement starts (from 1).
 constexpr std::size_t colonne_commentaires = 33;
 
-// texte laid out. a is its analysis with the tokens (options_analyse::
-// jetons), and texte has no error (a.erreurs == 0): a source with errors
-// is not laid out. With origines, the start of the source line that each
+// texte laid out. a is its analysis (its statements and where END ends
+// are all it reads), and texte has no error (a.erreurs == 0): a source
+// with errors is not laid out. With origines, the start of the source line that each
 // line of the result comes from (what follows END counts as END's line).
 std::string formate(std::string_view texte, const source_analysee& a, const options_formatage& options = {},
                     std::vector<long>* origines = nullptr);

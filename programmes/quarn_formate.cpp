@@ -50,7 +50,6 @@ issue met_en_page(const std::string& chemin, std::string_view texte, const optio
                   std::string& resultat)
 {
     options_analyse analyse_options;
-    analyse_options.jetons = true;
     analyse_options.limite_erreurs = limite_erreurs_habituelle;
     const source_analysee a = analyse(texte, analyse_options);
     if (a.erreurs > 0) {

@@ -36,7 +36,7 @@ public:
     std::string_view source() const { return cr_retires_.empty() ? std::string_view(texte_) : std::string_view(replie_); }
     const source_analysee& analyse();
     // The analysis with every token, comment and unknown character, when
-    // asked for (the semantic tokens, the layout).
+    // asked for (the semantic tokens).
     const source_analysee& analyse_avec_jetons();
     const std::vector<jeton_lu>& jetons() { return analyse_avec_jetons().jetons; }
 

@@ -608,7 +608,7 @@ json jetons_semantiques(document& d, std::optional<plage_lsp> plage)
 
 json mise_en_page(document& d, std::optional<plage_lsp> plage, std::string& refus)
 {
-    const source_analysee& a = d.analyse_avec_jetons();
+    const source_analysee& a = d.analyse();
     if (a.erreurs > 0) {
         refus = "le document a " + std::to_string(a.erreurs) + (a.erreurs > 1 ? " erreurs" : " erreur")
                 + " : il n'est pas mis en page";

@@ -537,6 +537,10 @@ std::string mise_en_page_fidele(std::string_view texte)
         options_formatage options;
         options.minuscules = minuscules;
         const std::string f = formate(texte, a, options);
+        // The statements alone, runs of empty ones grouped, give the same.
+        options_analyse sans_jetons;
+        if (formate(texte, analyse(texte, sans_jetons), options) != f)
+            return "laid out from the statements alone, it differs:\n" + f;
         const source_analysee b = avec_jetons(f);
         if (b.erreurs > 0)
             return "the layout has errors:\n" + f;
