@@ -135,7 +135,7 @@ assemblage assemble_texte(std::string_view texte, std::ostream* trace)
     if (rapport.trouve) {
         resultat.probleme = rapport.premier;
         if (rapport.premier.enonce >= 0)
-            resultat.probleme->debut_enonce = enonces[std::size_t(enonce_de_rang(enonces, rapport.premier.enonce))].place.debut;
+            resultat.probleme->debut_enonce = enonces[std::size_t(entree_de_rang(enonces, rapport.premier.enonce))].place.debut;
     }
     return resultat;
 }

@@ -8,19 +8,6 @@
 
 namespace {
 
-// The keywords of a text are mostly in capitals, or mostly in lower case.
-bool en_minuscules_surtout(std::string_view texte, const source_analysee& a)
-{
-    long capitales = 0, minuscules = 0;
-    for (const enonce& e : a.enonces) {
-        if ((e.genre != LIGNE_INSTRUCTION && e.genre != LIGNE_DIRECTIVE) || e.place.jeton < 0)
-            continue;
-        const char c = texte[std::size_t(e.place.jeton)];
-        (c >= 'a' && c <= 'z' ? minuscules : capitales) += 1;
-    }
-    return minuscules > capitales;
-}
-
 // What the analysis says, each message by its kind and place; after an
 // edit, places are taken back to the text before it.
 using releve = std::vector<std::pair<sorte_message, long>>;
@@ -94,7 +81,7 @@ std::vector<correction> candidates(std::string_view texte, const source_analysee
         break;
     }
     case sorte_message::fin_manquante: {
-        const std::string fin = en_minuscules_surtout(texte, a) ? "end" : "END";
+        const std::string fin = mots_cles_en_minuscules(texte, a) ? "end" : "END";
         const bool ligne_finie = texte.empty() || texte.back() == '\n';
         c.push_back({"Ajouter " + fin, n, n, (ligne_finie ? "" : "\n") + fin + "\n"});
         break;
@@ -125,6 +112,18 @@ std::vector<correction> candidates(std::string_view texte, const source_analysee
 }
 
 }  // namespace
+
+bool mots_cles_en_minuscules(std::string_view texte, const source_analysee& a)
+{
+    long capitales = 0, minuscules = 0;
+    for (const enonce& e : a.enonces) {
+        if ((e.genre != LIGNE_INSTRUCTION && e.genre != LIGNE_DIRECTIVE) || e.place.jeton < 0)
+            continue;
+        const char c = texte[std::size_t(e.place.jeton)];
+        (c >= 'a' && c <= 'z' ? minuscules : capitales) += 1;
+    }
+    return minuscules > capitales;
+}
 
 std::vector<correction> corrections(std::string_view texte, const source_analysee& a, const message& m)
 {

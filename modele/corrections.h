@@ -22,6 +22,10 @@ struct correction {
     bool preferee = true;  // the one to apply without asking
 };
 
+// Whether the keywords of texte (analysed in a) are mostly in lower case:
+// what a keyword added to it is written in.
+bool mots_cles_en_minuscules(std::string_view texte, const source_analysee& a);
+
 // The fixes of m, a message of the analysis a of texte, that hold.
 std::vector<correction> corrections(std::string_view texte, const source_analysee& a, const message& m);
 

@@ -50,8 +50,4 @@ inline int num_ligne(const enonce& e) { return e.num_ligne; }
 inline long repetitions(const enonce& e) { return e.repetitions; }
 inline std::string_view operande(const enonce& e, std::string_view texte) { return texte_operande(e, texte); }
 
-// The statement that holds the record of rank rang (the runs spread out),
-// or -1.
-long enonce_de_rang(const std::vector<enonce>& enonces, long rang);
-
 #endif

@@ -180,13 +180,7 @@ bool pile_lignes::push_back(pile_tpe_ligne&& ligne)
 
 long pile_lignes::entree_de(long enonce) const
 {
-    long debut = 0;
-    for (std::size_t e = 0; e < entrees_.size(); ++e) {
-        debut += entrees_[e].repetitions;
-        if (enonce < debut)
-            return long(e);
-    }
-    return -1;
+    return entree_de_rang(entrees_, enonce);
 }
 
 bool operator==(const pile_lignes& a, const pile_lignes& b)

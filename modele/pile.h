@@ -291,6 +291,23 @@ inline int num_ligne(const pile_lignes::entree& e) { return e.ligne.num_ligne();
 inline long repetitions(const pile_lignes::entree& e) { return e.repetitions; }
 inline std::string_view operande(const pile_lignes::entree& e, std::string_view) { return e.ligne.adresse(); }
 
+// The entry of lignes (quarn's records or the analysis' statements) that
+// holds the record of rank rang, the runs of empty records spread out; -1
+// past the last.
+template <class Lignes>
+long entree_de_rang(const Lignes& lignes, long rang)
+{
+    long debut = 0;
+    long entree = 0;
+    for (const auto& l : lignes) {
+        debut += repetitions(l);
+        if (rang < debut)
+            return entree;
+        ++entree;
+    }
+    return -1;
+}
+
 // The assembled program: its lines in source order and a location counter.
 class pile_tpen_fichier {
 public:

@@ -95,13 +95,3 @@ resolution resout(const Lignes& lignes, std::string_view texte, rapporteur& rapp
 template resolution resout(const std::deque<pile_lignes::entree>&, std::string_view, rapporteur&);
 template resolution resout(const std::vector<enonce>&, std::string_view, rapporteur&);
 
-long enonce_de_rang(const std::vector<enonce>& enonces, long rang)
-{
-    long debut = 0;
-    for (std::size_t e = 0; e < enonces.size(); ++e) {
-        debut += enonces[e].repetitions;
-        if (rang < debut)
-            return long(e);
-    }
-    return -1;
-}

@@ -134,8 +134,11 @@ bool couleurs_voulues(choix_couleur choix, int fd)
     return isatty(fd) != 0;
 }
 
-std::optional<int> lit_options_messages(const ligne_de_commande& commande, choix_couleur& choix, long& limite)
+std::optional<int> lit_avec_messages(ligne_de_commande& commande, int argc, char** argv, choix_couleur& choix,
+                                     long& limite)
 {
+    if (const std::optional<int> fin = commande.lit(argc, argv))
+        return fin;
     choix = choix_couleur::automatique;
     if (commande.donnee("couleur") && !lit_choix_couleur(commande.valeur("couleur"), choix))
         return commande.refuse("--couleur attend auto, toujours ou jamais");

@@ -60,10 +60,11 @@ enum class choix_couleur { automatique, toujours, jamais };
 // Reads "auto", "toujours" or "jamais"; false for anything else.
 bool lit_choix_couleur(const std::string& texte, choix_couleur& choix);
 
-// The options of the programs that write messages, --couleur and
-// --limite-erreurs, into choix and limite; the status of a refusal when
-// one is wrong.
-std::optional<int> lit_options_messages(const ligne_de_commande& commande, choix_couleur& choix, long& limite);
+// Reads the arguments of a program that writes messages, then its
+// --couleur and --limite-erreurs into choix and limite; the status to end
+// with at once (help, version, a refusal), or nothing to go on.
+std::optional<int> lit_avec_messages(ligne_de_commande& commande, int argc, char** argv, choix_couleur& choix,
+                                     long& limite);
 
 // Whether to colour what goes to the descriptor fd: "toujours" and
 // "jamais" decide; "auto" colours a terminal, unless NO_COLOR is set (and

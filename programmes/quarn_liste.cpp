@@ -46,12 +46,10 @@ int liste_source(int argc, char** argv)
                                {{"sortie", 'o', "un nom de fichier"},
                                 {"couleur", 0, "auto, toujours ou jamais"},
                                 {"limite-erreurs", 0, "un nombre"}});
-    if (const std::optional<int> fin = commande.lit(argc, argv))
-        return *fin;
     choix_couleur choix;
     options_analyse options;
-    if (const std::optional<int> refus = lit_options_messages(commande, choix, options.limite_erreurs))
-        return *refus;
+    if (const std::optional<int> fin = lit_avec_messages(commande, argc, argv, choix, options.limite_erreurs))
+        return *fin;
     if (commande.operandes().empty())
         return commande.refuse("aucun fichier a lister");
     if (commande.operandes().size() > 1)

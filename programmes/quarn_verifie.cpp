@@ -44,12 +44,10 @@ int verifie(int argc, char** argv)
                                {{"couleur", 0, "auto, toujours ou jamais"},
                                 {"strict", 0, nullptr},
                                 {"limite-erreurs", 0, "un nombre"}});
-    if (const std::optional<int> fin = commande.lit(argc, argv))
-        return *fin;
     choix_couleur choix;
     options_analyse options;
-    if (const std::optional<int> refus = lit_options_messages(commande, choix, options.limite_erreurs))
-        return *refus;
+    if (const std::optional<int> fin = lit_avec_messages(commande, argc, argv, choix, options.limite_erreurs))
+        return *fin;
     const bool strict = commande.donnee("strict");
     if (commande.operandes().empty())
         return commande.refuse("aucun fichier a verifier");

@@ -497,13 +497,7 @@ json completion(document& d, position_lsp p)
     if (tete != debut)
         return items;
     // At the head of a statement: the keywords, in the document's case.
-    long capitales = 0, minuscules = 0;
-    for (const enonce& e : a.enonces)
-        if ((e.genre == LIGNE_INSTRUCTION || e.genre == LIGNE_DIRECTIVE) && e.place.jeton >= 0) {
-            const char c = texte[std::size_t(e.place.jeton)];
-            (c >= 'a' && c <= 'z' ? minuscules : capitales) += 1;
-        }
-    const bool petites = minuscules > capitales;
+    const bool petites = mots_cles_en_minuscules(texte, a);
     const auto ajoute = [&](const std::string& m, const std::string& detail) {
         const std::string ecrit = petites ? en_minuscules(m) : m;
         items.push_back({{"label", ecrit},

@@ -20,32 +20,7 @@
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
 
-namespace {
-
-void en_francais()
-{
-    fl_close = "Fermer";
-    fl_ok = "OK";
-    fl_cancel = "Annuler";
-    fl_yes = "Oui";
-    fl_no = "Non";
-    Fl_File_Chooser::add_favorites_label = "Ajouter aux favoris";
-    Fl_File_Chooser::all_files_label = "Tous les fichiers (*)";
-    Fl_File_Chooser::custom_filter_label = "Filtre personnalisé";
-    Fl_File_Chooser::existing_file_label = "Choisissez un fichier existant !";
-    Fl_File_Chooser::favorites_label = "Favoris";
-    Fl_File_Chooser::filename_label = "Fichier :";
-    Fl_File_Chooser::filesystems_label = "Systèmes de fichiers";
-    Fl_File_Chooser::manage_favorites_label = "Gérer les favoris";
-    Fl_File_Chooser::new_directory_label = "Nom du nouveau dossier ?";
-    Fl_File_Chooser::new_directory_tooltip = "Créer un nouveau dossier.";
-    Fl_File_Chooser::preview_label = "Aperçu";
-    Fl_File_Chooser::save_label = "Valider";
-    Fl_File_Chooser::show_label = "Filtre :";
-    Fl_File_Chooser::hidden_label = "Afficher les fichiers cachés";
-}
-
-}  // namespace
+#include "affichage/textes_francais.h"
 
 int main(int argc, char** argv)
 {
@@ -59,7 +34,7 @@ int main(int argc, char** argv)
         return Fl::run();
     }
     if (argc == 2 && std::strcmp(argv[1], "--selecteur") == 0) {
-        en_francais();
+        dialogues_en_francais();
         // What fl_show_file_selector("pile selection", "", "*.qn", "")
         // asks of FLTK the first time: the working folder.
         fl_file_chooser("pile selection", "*.qn", "");
@@ -69,7 +44,7 @@ int main(int argc, char** argv)
         fl_message("%s", argv[2]);
         return 0;
     }
-    en_francais();
+    dialogues_en_francais();
     fl_message("%s", argc > 1 ? argv[1] : "");
     return 0;
 }
