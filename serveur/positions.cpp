@@ -20,8 +20,7 @@ long octets(unsigned char c)
     return c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
 }
 
-}  // namespace
-
+// The length of s in the units of c.
 long longueur_en(std::string_view s, codage c)
 {
     long n = 0;
@@ -34,6 +33,8 @@ long longueur_en(std::string_view s, codage c)
     }
     return n;
 }
+
+}  // namespace
 
 carte_positions::carte_positions(std::string_view texte, codage c) : texte_(texte), codage_(c)
 {

@@ -35,21 +35,15 @@ public:
     // gives the line's end, a line past the last the text's end.
     long decalage(position_lsp p) const;
 
-    long lignes() const { return long(debuts_.size()); }
-    // The first byte of line l and the end of its text (before its line end).
-    long debut_ligne(long l) const { return debuts_[std::size_t(l)]; }
+private:
+    // The end of line l's text (before its line end), and the line of o.
     long fin_ligne(long l) const;
-    // The line of offset o.
     long ligne_de(long o) const;
 
-private:
     std::string_view texte_;
     codage codage_ = codage::utf16;
     std::vector<std::int32_t> debuts_{0};
     bool ascii_ = true;  // no byte from 0x80 on: characters are bytes
 };
-
-// The length of s in the units of c.
-long longueur_en(std::string_view s, codage c);
 
 #endif
