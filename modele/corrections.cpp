@@ -8,10 +8,10 @@
 
 namespace {
 
-// What the analysis says, each message by its kind and place; after an
-// edit, places are taken back to the text before it.
-using releve = std::vector<std::pair<sorte_message, long>>;
+using releve = correcteur::releve;
 
+// What the analysis says; after an edit, places are taken back to the text
+// before it.
 releve releve_de(const source_analysee& a, const correction* c)
 {
     releve r;
@@ -125,15 +125,16 @@ bool mots_cles_en_minuscules(std::string_view texte, const source_analysee& a)
     return minuscules > capitales;
 }
 
-std::vector<correction> corrections(std::string_view texte, const source_analysee& a, const message& m)
+std::vector<correction> correcteur::corrections(const message& m)
 {
-    std::vector<correction> possibles = candidates(texte, a, m);
+    std::vector<correction> possibles = candidates(texte_, a_, m);
     if (possibles.empty())
         return possibles;
-    const releve avant = releve_de(analyse(texte), nullptr);
+    if (!avant_)
+        avant_ = releve_de(analyse(texte_), nullptr);
     std::vector<correction> sures;
     for (correction& c : possibles)
-        if (tient(texte, avant, m, c))
+        if (tient(texte_, *avant_, m, c))
             sures.push_back(std::move(c));
     return sures;
 }

@@ -8,7 +8,9 @@
 #ifndef MODELE_CORRECTIONS_H
 #define MODELE_CORRECTIONS_H
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -26,7 +28,23 @@ struct correction {
 // what a keyword added to it is written in.
 bool mots_cles_en_minuscules(std::string_view texte, const source_analysee& a);
 
-// The fixes of m, a message of the analysis a of texte, that hold.
-std::vector<correction> corrections(std::string_view texte, const source_analysee& a, const message& m);
+// The fixes of the messages of the analysis a of texte. The text is
+// analysed once more, at the first message that may have one, to see
+// what each fix must leave.
+class correcteur {
+public:
+    correcteur(std::string_view texte, const source_analysee& a) : texte_(texte), a_(a) {}
+
+    // The fixes of m that hold.
+    std::vector<correction> corrections(const message& m);
+
+    // What an analysis says, each message by its kind and place.
+    using releve = std::vector<std::pair<sorte_message, long>>;
+
+private:
+    std::string_view texte_;
+    const source_analysee& a_;
+    std::optional<releve> avant_;
+};
 
 #endif

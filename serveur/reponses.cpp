@@ -518,11 +518,11 @@ json actions(const std::string& uri, document& d, const json& params)
     const plage_lsp plage = plage_de(params.at("range"));
     const long debut = d.decalage(plage.debut), fin = d.decalage(plage.fin);
     json liste = json::array();
-    for (std::size_t k = 0; k < a.messages.size(); ++k) {
-        const message& m = a.messages[k];
+    correcteur correcteur(d.source(), a);
+    for (const message& m : a.messages) {
         if (m.fin < debut || m.debut > fin)
             continue;
-        for (const correction& c : corrections(d.source(), a, m)) {
+        for (const correction& c : correcteur.corrections(m)) {
             json action = {{"title", c.titre},
                            {"kind", "quickfix"},
                            {"diagnostics", {diagnostic_json(uri, d, m)}},
