@@ -1,6 +1,7 @@
 #include "modele/analyse.h"
 
 #include <istream>
+#include <sstream>
 
 #include "modele/lecture_par_blocs.h"
 #include "modele/verification.h"
@@ -129,8 +130,12 @@ assemblage assemble_texte(std::string_view texte, std::ostream* trace)
     const std::unique_ptr<pile_tpen_fichier> programme(parser.pmodule_parse);
     if (!rapport.trouve && programme != nullptr) {
         programme->replace(rapport);
-        if (!rapport.trouve && programme->controle_taille(rapport))
-            resultat.machine = programme->image_machine(&resultat.base);
+        if (!rapport.trouve && programme->controle_taille(rapport)) {
+            std::ostringstream image, rapport_machine;
+            programme->put_machine(image, rapport_machine);
+            resultat.machine = image.str();
+            resultat.rapport = rapport_machine.str();
+        }
     }
     if (rapport.trouve) {
         resultat.probleme = rapport.premier;

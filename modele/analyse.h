@@ -156,7 +156,7 @@ source_analysee analyse(std::string_view texte, const options_analyse& options =
 struct assemblage {
     std::optional<diagnostic> probleme;  // where quarn stops
     std::string machine;                 // otherwise the machine file
-    int base = 0;                        // and its base address
+    std::string rapport;                 // and the lines quarn reports of it
 };
 assemblage assemble_texte(std::string_view texte, std::ostream* trace = nullptr);
 

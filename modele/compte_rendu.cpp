@@ -232,9 +232,14 @@ std::string note_erreurs_omises(const std::string& chemin, const source_analysee
            + " premieres ne sont pas montrees (--limite-erreurs=N pour en voir N, 0 pour toutes)\n";
 }
 
+std::string comptes(int erreurs, int avertissements)
+{
+    return pluriel(erreurs, "erreur") + ", " + pluriel(avertissements, "avertissement");
+}
+
 std::string resume(const std::string& chemin, int erreurs, int avertissements, bool strict)
 {
-    std::string texte = chemin + " : " + pluriel(erreurs, "erreur") + ", " + pluriel(avertissements, "avertissement");
+    std::string texte = chemin + " : " + comptes(erreurs, avertissements);
     if (strict && avertissements > 0)
         texte += avertissements > 1 ? " (--strict : ils comptent comme des erreurs)"
                                     : " (--strict : il compte comme une erreur)";

@@ -65,6 +65,9 @@ inline void ecrit_messages(std::ostream& os, const std::string& chemin, std::str
 // "prog.qn: note: 150 autres erreurs ..." and a line end; "" otherwise.
 std::string note_erreurs_omises(const std::string& chemin, const source_analysee& a, long limite, bool couleur);
 
+// "2 erreurs, 3 avertissements".
+std::string comptes(int erreurs, int avertissements);
+
 // "prog.qn : 2 erreurs, 3 avertissements"; with strict, when there are
 // warnings, that they count as errors.
 std::string resume(const std::string& chemin, int erreurs, int avertissements, bool strict = false);

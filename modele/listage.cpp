@@ -32,6 +32,29 @@ void pose_octets(colonnes& c, const code_enonce& code)
         c.remplies = std::size_t(p - 1 - c.texte);
 }
 
+// The columns of the row of statement e: an instruction's address and
+// bytes, the address an ORG sets, a label's address.
+colonnes colonnes_de(std::string_view texte, const source_analysee& a, std::size_t e)
+{
+    const enonce& l = a.enonces[e];
+    colonnes c;
+    switch (l.genre) {
+    case LIGNE_INSTRUCTION:
+        pose_adresse(c, a.resolue.adresses[e]);
+        pose_octets(c, a.codes[e]);
+        break;
+    case LIGNE_DIRECTIVE:
+        pose_adresse(c, std::uint32_t(valeur_operande(texte_operande(l, texte))));
+        break;
+    case LIGNE_ETIQUETTE:
+        pose_adresse(c, a.resolue.adresses[e]);
+        break;
+    default:
+        break;
+    }
+    return c;
+}
+
 // n in decimal, right-aligned on `largeur` characters as printf's "%6u"
 // writes it; returns the end.
 char* a_droite(char* p, unsigned long n, std::size_t largeur)
@@ -261,24 +284,8 @@ void liste(std::ostream& os, std::string_view texte, const source_analysee& a)
     ligne_entree.reserve(resolue.adresses.size());
     std::size_t entree = 0;
     for (const enonce& e : a.enonces) {
-        const std::uint32_t pc = resolue.adresses[entree];
-        colonnes c;
-        switch (e.genre) {
-        case LIGNE_INSTRUCTION:
-            pose_adresse(c, pc);
-            pose_octets(c, a.codes[entree]);
-            break;
-        case LIGNE_DIRECTIVE:
-            pose_adresse(c, std::uint32_t(valeur_operande(texte_operande(e, texte))));
-            break;
-        case LIGNE_ETIQUETTE:
-            pose_adresse(c, pc);
-            break;
-        default:
-            break;
-        }
         ligne_entree.push_back(r.ligne());
-        r.ecrit(c, e.repetitions);
+        r.ecrit(colonnes_de(texte, a, entree), e.repetitions);
         ++entree;
     }
     if (a.fin_atteinte)
@@ -319,4 +326,10 @@ void liste(std::ostream& os, std::string_view texte, const source_analysee& a)
         sortie.append(rangee, p);
     }
     os.write(sortie.data(), std::streamsize(sortie.size()));
+}
+
+std::string colonnes_listage(std::string_view texte, const source_analysee& a, std::size_t e)
+{
+    const colonnes c = colonnes_de(texte, a, e);
+    return std::string(c.texte, c.remplies);
 }

@@ -1,0 +1,61 @@
+// Writing the few JSON values the page reads: "name":value fields, a comma
+// after each but the last of an object.
+#ifndef WEB_JSON_H
+#define WEB_JSON_H
+
+#include <string>
+#include <string_view>
+
+// s as a JSON string. Bytes from 0x80 on go as they are: the page decodes
+// the whole answer as UTF-8.
+inline void json_texte(std::string& j, std::string_view s)
+{
+    static const char* const chiffres = "0123456789abcdef";
+    j += '"';
+    for (const char c : s) {
+        const auto o = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            j += '\\';
+            j += c;
+        } else if (o < 0x20) {
+            j += "\\u00";
+            j += chiffres[o >> 4];
+            j += chiffres[o & 0xF];
+        } else {
+            j += c;
+        }
+    }
+    j += '"';
+}
+
+inline void json_champ(std::string& j, const char* nom, std::string_view valeur, bool dernier = false)
+{
+    j += '"';
+    j += nom;
+    j += "\":";
+    json_texte(j, valeur);
+    if (!dernier)
+        j += ',';
+}
+
+inline void json_champ(std::string& j, const char* nom, const char* valeur, bool dernier = false)
+{
+    json_champ(j, nom, std::string_view(valeur), dernier);
+}
+
+inline void json_champ(std::string& j, const char* nom, long valeur, bool dernier = false)
+{
+    j += '"';
+    j += nom;
+    j += "\":";
+    j += std::to_string(valeur);
+    if (!dernier)
+        j += ',';
+}
+
+inline void json_champ(std::string& j, const char* nom, int valeur, bool dernier = false)
+{
+    json_champ(j, nom, long(valeur), dernier);
+}
+
+#endif

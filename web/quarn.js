@@ -1,0 +1,132 @@
+// quarn in JavaScript: the core compiled to WebAssembly (web/liaison.cpp),
+// behind functions that give what the programs give for a file holding a
+// text. Ready once imported (the module is loaded at the top level).
+//
+// A text is a string (then written in UTF-8 and answered in strings) or a
+// Uint8Array (then answered in Uint8Arrays: bytes in, bytes out, for a
+// source that is not UTF-8).
+import creeModuleQuarn from "noyau";
+
+// The result slots of web/liaison.cpp.
+const SORTIE = 0, ERREURS = 1, BIN = 2, JOURNAL = 3, DONNEES = 4, COLONNES = 5, JETONS = 6;
+
+const encodeur = new TextEncoder();
+const decodeur = new TextDecoder();
+
+let m = null;               // the live instance
+let rechargement = null;    // a fresh instance on its way, after one stopped
+
+// EMBARQUE (set when bundling): the glue holds the module's bytes (the
+// page in one file). Otherwise they are beside this file: fetched from the
+// folder the page is served from, or read from disk under node, whose
+// fetch does not read files.
+async function nouvelleInstance() {
+  const options = { locateFile: (f) => new URL(f, import.meta.url).href };
+  const url = new URL("quarn_noyau.wasm", import.meta.url);
+  if (!EMBARQUE && url.protocol === "file:" && typeof process === "object" && process.versions?.node) {
+    const fs = await import("node:fs/promises");
+    options.wasmBinary = await fs.readFile(url);
+  }
+  return creeModuleQuarn(options);
+}
+
+export async function prepare() {
+  m ??= await nouvelleInstance();
+}
+
+// Calls the binding's function f on (nom, texte); the outputs are then
+// read from the slots.
+function appelle(f, nom, texte) {
+  const octetsNom = encodeur.encode(nom);
+  const octets = typeof texte === "string" ? encodeur.encode(texte) : texte;
+  if (!m) throw new Error("quarn : le module se recharge, reessayez");
+  try {
+    const p = m._quarn_entree(octetsNom.length, octets.length);
+    m.HEAPU8.set(octetsNom, p);
+    m.HEAPU8.set(octets, p + octetsNom.length);
+    return m[f]();
+  } catch (e) {
+    // The module stopped (its memory could not grow): a fresh one for the
+    // next call.
+    m = null;
+    rechargement ??= nouvelleInstance().then((n) => {
+      m = n;
+      rechargement = null;
+    });
+    throw new Error(`quarn : le module s'est arrete (${e.message ?? e})`);
+  }
+}
+
+function octetsDe(slot) {
+  if (!m._quarn_present(slot)) return null;
+  const p = m._quarn_resultat(slot);
+  return m.HEAPU8.slice(p, p + m._quarn_taille(slot));
+}
+
+function texteDe(slot, enOctets) {
+  const o = octetsDe(slot) ?? new Uint8Array(0);
+  return enOctets ? o : decodeur.decode(o);
+}
+
+// What `quarn-verifie --couleur=jamais nom` prints (and, for a text over
+// its limit, writes on standard error) and returns.
+export function verifie(nom, texte) {
+  const statut = appelle("_quarn_verifie", nom, texte);
+  const b = typeof texte !== "string";
+  return { sortie: texteDe(SORTIE, b), erreurs: texteDe(ERREURS, b), statut };
+}
+
+// What `quarn-liste nom` writes on standard output and standard error.
+export function liste(nom, texte) {
+  const statut = appelle("_quarn_liste", nom, texte);
+  const b = typeof texte !== "string";
+  return { sortie: texteDe(SORTIE, b), erreurs: texteDe(ERREURS, b), statut };
+}
+
+// What `quarn nom` does with no display: bin is the machine file, or null
+// when none is written; log is the trace; base names them (base.bin,
+// base.log), as quarn does.
+export function assemble(nom, texte) {
+  const statut = appelle("_quarn_assemble", nom, texte);
+  const b = typeof texte !== "string";
+  return {
+    bin: octetsDe(BIN), log: texteDe(JOURNAL, b), sortie: texteDe(SORTIE, b), erreurs: texteDe(ERREURS, b), statut,
+    base: texteDe(DONNEES, false),
+  };
+}
+
+// What `quarn-desassemble nom` does with a file holding octets.
+export function desassemble(octets, nom = "programme.bin") {
+  const statut = appelle("_quarn_desassemble", nom, octets);
+  return { sortie: texteDe(SORTIE, false), erreurs: texteDe(ERREURS, false), statut };
+}
+
+// The 28 instructions: mnemonique, code, taille, operande ("aucune",
+// "octet", "mot"), relative (a label operand gives a distance).
+export function instructions() {
+  appelle("_quarn_instructions", "", "");
+  return JSON.parse(texteDe(DONNEES, false));
+}
+
+// Everything the page shows of a text, from one analysis: the messages
+// (places in UTF-16 offsets), counts and summary, the labels; for each
+// line, quarn-liste's address and bytes; the tokens as (start, end,
+// class) triples.
+export function analyse(nom, texte) {
+  appelle("_quarn_page", nom, texte);
+  const donnees = JSON.parse(texteDe(DONNEES, false));
+  donnees.colonnes = texteDe(COLONNES, false).split("\n");
+  const o = octetsDe(JETONS);
+  donnees.jetons = new Int32Array(o.buffer, o.byteOffset, o.length / 4);
+  return donnees;
+}
+
+// The token classes of analyse's triples.
+export const classes = ["mot-cle", "nombre", "etiquette", "definition", "commentaire", "inconnu", "casse"];
+
+// The size of the module's memory, for the benchmark.
+export function memoire() {
+  return m.HEAPU8.length;
+}
+
+await prepare();
