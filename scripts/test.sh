@@ -3,7 +3,8 @@
 # and end-to-end suites on a build with AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-san/), where any report fails the run;
 # then every suite on build/: unit, end to end, package, window, editors
-# (the VS Code extension packed first), language server (the window tests
+# (the VS Code extension packed first), language server, web page (built
+# first into build-web/; node and a headless Chromium) (the window tests
 # start their own X server). Fails on the first failure;
 # CTest's summary of build/ closes the output.
 set -euo pipefail
@@ -13,6 +14,8 @@ racine=$(cd "$(dirname "$0")/.." && pwd)
 # The VS Code extension, packed (its tests read the .vsix and run its
 # grammar with the npm packages this installs).
 "$racine/scripts/vscode.sh" >/dev/null
+# The web page, both outputs (its tests run them in node and Chromium).
+"$racine/scripts/web.sh" --construire
 
 cmake -S "$racine" -B "$racine/build-san" -DQUARN_SANITIZE=ON >/dev/null
 # Only what the sanitizer run uses: the programs and the unit tests.

@@ -3,6 +3,7 @@
 #ifndef WEB_JSON_H
 #define WEB_JSON_H
 
+#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -12,19 +13,23 @@ inline void json_texte(std::string& j, std::string_view s)
 {
     static const char* const chiffres = "0123456789abcdef";
     j += '"';
-    for (const char c : s) {
-        const auto o = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
+    std::size_t simple = 0;  // the start of the run of characters that go as they are
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto o = static_cast<unsigned char>(s[i]);
+        if (o >= 0x20 && o != '"' && o != '\\')
+            continue;
+        j.append(s.data() + simple, i - simple);
+        simple = i + 1;
+        if (o >= 0x20) {
             j += '\\';
-            j += c;
-        } else if (o < 0x20) {
+            j += s[i];
+        } else {
             j += "\\u00";
             j += chiffres[o >> 4];
             j += chiffres[o & 0xF];
-        } else {
-            j += c;
         }
     }
+    j.append(s.data() + simple, s.size() - simple);
     j += '"';
 }
 
@@ -43,12 +48,19 @@ inline void json_champ(std::string& j, const char* nom, const char* valeur, bool
     json_champ(j, nom, std::string_view(valeur), dernier);
 }
 
+inline void json_nombre(std::string& j, long valeur)
+{
+    char chiffres[24];
+    const auto fin = std::to_chars(chiffres, chiffres + sizeof chiffres, valeur).ptr;
+    j.append(chiffres, fin);
+}
+
 inline void json_champ(std::string& j, const char* nom, long valeur, bool dernier = false)
 {
     j += '"';
     j += nom;
     j += "\":";
-    j += std::to_string(valeur);
+    json_nombre(j, valeur);
     if (!dernier)
         j += ',';
 }

@@ -158,7 +158,8 @@ void ajoute_jetons(std::string& sortie, std::string_view texte, const source_ana
 
 extern "C" {
 
-// Room for a name of taille_nom bytes followed by a text of taille_texte.
+// Room for a name of taille_nom bytes followed by a text of at most
+// taille_texte bytes; quarn_longueur then gives the text's own length.
 EMSCRIPTEN_KEEPALIVE char* quarn_entree(std::size_t taille_nom_, std::size_t taille_texte)
 {
     sorties.vide();
@@ -166,6 +167,11 @@ EMSCRIPTEN_KEEPALIVE char* quarn_entree(std::size_t taille_nom_, std::size_t tai
     entree.assign(taille_nom_ + taille_texte, '\0');
     entree.shrink_to_fit();
     return entree.data();
+}
+
+EMSCRIPTEN_KEEPALIVE void quarn_longueur(std::size_t taille_texte)
+{
+    entree.resize(taille_nom + taille_texte);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* quarn_resultat(int e) { return sorties.texte[e].data(); }
@@ -267,7 +273,9 @@ EMSCRIPTEN_KEEPALIVE int quarn_page()
     const source_analysee a = analyse(texte, options);
     const utf16 u(texte);
 
-    std::string j = "{\"messages\":[";
+    std::string j;
+    j.reserve(a.messages.size() * 256 + a.resolue.etiquettes.size() * 96 + 256);
+    j += "{\"messages\":[";
     carte_lignes lignes(texte, &a.enonces);
     bool premier = true;
     for (const message& m : a.messages) {
@@ -307,8 +315,11 @@ EMSCRIPTEN_KEEPALIVE int quarn_page()
         json_champ(j, "ligne", long(definition.place.ligne));
         json_champ(j, "position", u(definition.place.jeton));
         j += "\"utilisations\":[";
-        for (std::size_t k = 0; k < utilisations[i].size(); ++k)
-            j += (k == 0 ? "" : ",") + std::to_string(utilisations[i][k]);
+        for (std::size_t k = 0; k < utilisations[i].size(); ++k) {
+            if (k > 0)
+                j += ',';
+            json_nombre(j, utilisations[i][k]);
+        }
         j += "]}";
     }
     j += "]}";
@@ -316,20 +327,28 @@ EMSCRIPTEN_KEEPALIVE int quarn_page()
 
     // Per line, the address of its first row that has one and the bytes of
     // all its rows, as quarn-liste writes them.
-    std::vector<std::string> par_ligne(std::size_t(std::count(texte.begin(), texte.end(), '\n')) + 1);
-    for (std::size_t e = 0; e < a.enonces.size(); ++e) {
-        if (a.enonces[e].genre == LIGNE_COMMENTAIRE)
-            continue;
-        const std::string c = colonnes_listage(texte, a, e);
-        std::string& ligne = par_ligne[std::size_t(a.enonces[e].place.ligne - 1)];
-        if (ligne.empty())
-            ligne = c;
-        else if (c.size() > 4)
-            ligne += (ligne.size() > 4 ? " " : "  ") + c.substr(6);
-    }
+    // The statements come in the order of their lines.
     std::string cols;
-    for (const std::string& ligne : par_ligne)
-        cols.append(ligne).push_back('\n');
+    cols.reserve(texte.size() / 2);
+    long ligne = 1;
+    std::size_t debut_ligne = 0;  // in cols
+    for (std::size_t e = 0; e < a.enonces.size(); ++e) {
+        const enonce& s = a.enonces[e];
+        if (s.genre == LIGNE_COMMENTAIRE)
+            continue;
+        for (; ligne < s.place.ligne; ++ligne) {
+            cols += '\n';
+            debut_ligne = cols.size();
+        }
+        const std::string c = colonnes_listage(texte, a, e);
+        const std::size_t deja = cols.size() - debut_ligne;
+        if (deja == 0)
+            cols += c;
+        else if (c.size() > 4)
+            cols.append(deja > 4 ? " " : "  ").append(c, 6);
+    }
+    const long nombre_lignes = long(std::count(texte.begin(), texte.end(), '\n')) + 1;
+    cols.append(std::size_t(nombre_lignes - ligne), '\n');
     sorties.pose(colonnes, std::move(cols));
 
     std::string t;

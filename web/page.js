@@ -441,3 +441,4 @@ const depart = (await sourcePartage()) ?? sourceGarde() ?? { texte: compte, nom:
 remplace(depart.texte, depart.nom);
 window.quarn = quarn;
 document.documentElement.dataset.quarn = "pret";
+performance.mark("quarn-pret");

@@ -38,12 +38,20 @@ export async function prepare() {
 // read from the slots.
 function appelle(f, nom, texte) {
   const octetsNom = encodeur.encode(nom);
-  const octets = typeof texte === "string" ? encodeur.encode(texte) : texte;
   if (!m) throw new Error("quarn : le module se recharge, reessayez");
   try {
-    const p = m._quarn_entree(octetsNom.length, octets.length);
-    m.HEAPU8.set(octetsNom, p);
-    m.HEAPU8.set(octets, p + octetsNom.length);
+    if (typeof texte === "string") {
+      // Written straight into the module's memory: at most 3 bytes for
+      // each UTF-16 unit.
+      const p = m._quarn_entree(octetsNom.length, 3 * texte.length);
+      m.HEAPU8.set(octetsNom, p);
+      const { written } = encodeur.encodeInto(texte, m.HEAPU8.subarray(p + octetsNom.length));
+      m._quarn_longueur(written);
+    } else {
+      const p = m._quarn_entree(octetsNom.length, texte.length);
+      m.HEAPU8.set(octetsNom, p);
+      m.HEAPU8.set(texte, p + octetsNom.length);
+    }
     return m[f]();
   } catch (e) {
     // The module stopped (its memory could not grow): a fresh one for the
@@ -64,8 +72,9 @@ function octetsDe(slot) {
 }
 
 function texteDe(slot, enOctets) {
-  const o = octetsDe(slot) ?? new Uint8Array(0);
-  return enOctets ? o : decodeur.decode(o);
+  if (enOctets) return octetsDe(slot) ?? new Uint8Array(0);
+  const p = m._quarn_resultat(slot);
+  return decodeur.decode(m.HEAPU8.subarray(p, p + m._quarn_taille(slot)));
 }
 
 // What `quarn-verifie --couleur=jamais nom` prints (and, for a text over
