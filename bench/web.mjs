@@ -10,6 +10,7 @@ import { pathToFileURL } from "node:url";
 const [site, programmes] = process.argv.slice(2);
 const t0 = performance.now();
 const quarn = await import(pathToFileURL(`${site}/quarn.js`).href);
+await quarn.pret;
 const resultats = { chargement_ms: performance.now() - t0 };
 
 function mediane(f, fois) {

@@ -387,10 +387,14 @@ const raccourcis = [
   { key: "F1", run: () => ($("aide").click(), true) },
 ];
 
+// The source to start from: a shared one, the one kept, or an example.
+const depart = (await sourcePartage()) ?? sourceGarde() ?? { texte: compte, nom: "compte.qn" };
+champNom.value = depart.nom;
+
 const editeur = new EditorView({
   parent: $("editeur"),
   state: EditorState.create({
-    doc: "",
+    doc: depart.texte,
     extensions: [
       lineNumbers(),
       gouttiereListage,
@@ -423,7 +427,10 @@ champNom.addEventListener("change", () => analyse(editeur));
 const menu = $("exemples");
 for (const n of Object.keys(exemples)) menu.add(new Option(n, n));
 menu.addEventListener("change", () => {
-  if (menu.value) remplace(exemples[menu.value], menu.value);
+  if (menu.value) {
+    remplace(exemples[menu.value], menu.value);
+    rapport.textContent = `exemple ${menu.value} ouvert`;
+  }
   menu.value = "";
 });
 document.addEventListener("keydown", (e) => {
@@ -436,9 +443,10 @@ document.addEventListener("keydown", (e) => {
   }
 });
 
+await quarn.pret;
 remplitAide();
-const depart = (await sourcePartage()) ?? sourceGarde() ?? { texte: compte, nom: "compte.qn" };
-remplace(depart.texte, depart.nom);
+// Ready to type; what quarn says of the text follows at once.
 window.quarn = quarn;
 document.documentElement.dataset.quarn = "pret";
 performance.mark("quarn-pret");
+setTimeout(() => analyse(editeur));

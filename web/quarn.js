@@ -1,6 +1,10 @@
 // quarn in JavaScript: the core compiled to WebAssembly (web/liaison.cpp),
 // behind functions that give what the programs give for a file holding a
-// text. Ready once imported (the module is loaded at the top level).
+// text. The module loads as soon as this file is imported; the functions
+// work once `pret` has resolved:
+//   import * as quarn from "./quarn.js";
+//   await quarn.pret;
+//   quarn.verifie("prog.qn", "PUSHI 1\nEND\n");
 //
 // A text is a string (then written in UTF-8 and answered in strings) or a
 // Uint8Array (then answered in Uint8Arrays: bytes in, bytes out, for a
@@ -30,15 +34,17 @@ async function nouvelleInstance() {
   return creeModuleQuarn(options);
 }
 
-export async function prepare() {
-  m ??= await nouvelleInstance();
-}
+// Resolves once the functions work (the page goes on building its editor
+// meanwhile).
+export const pret = nouvelleInstance().then((n) => {
+  m = n;
+});
 
 // Calls the binding's function f on (nom, texte); the outputs are then
 // read from the slots.
 function appelle(f, nom, texte) {
   const octetsNom = encodeur.encode(nom);
-  if (!m) throw new Error("quarn : le module se recharge, reessayez");
+  if (!m) throw new Error(rechargement ? "quarn : le module se recharge, reessayez" : "quarn : attendez quarn.pret");
   try {
     if (typeof texte === "string") {
       // Written straight into the module's memory: at most 3 bytes for
@@ -138,4 +144,3 @@ export function memoire() {
   return m.HEAPU8.length;
 }
 
-await prepare();

@@ -8,6 +8,7 @@ const [page, style, script] = process.argv.slice(2).map((f) => readFileSync(f, "
 if (script.includes("</script")) throw new Error("le script contient </script");
 const une = page
   .replace('<link rel="stylesheet" href="style.css">', () => `<style>\n${style}</style>`)
+  .replace(/<!-- Fetched while[^]*?crossorigin>\n/, "")
   .replace('<script type="module" src="page.js"></script>', () => `<script type="module">\n${script}</script>`);
 if (une === page) throw new Error("index.html n'a pas la forme attendue");
 process.stdout.write(une);

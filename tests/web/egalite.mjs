@@ -64,6 +64,7 @@ if (typeof process === "object" && process.argv[1]?.endsWith("egalite.mjs")) {
   const { readFileSync } = await import("node:fs");
   const { pathToFileURL } = await import("node:url");
   const quarn = await import(pathToFileURL(`${site}/quarn.js`).href);
+await quarn.pret;
   const { appels: n, echecs } = compare(quarn, JSON.parse(readFileSync(fichier, "utf8")));
   for (const e of echecs.slice(0, 20)) console.log(`FAILED: ${e}`);
   console.log(`node : ${n} appels, ${echecs.length} differences`);

@@ -281,7 +281,9 @@ def essai_servi(site, programmes, fixtures, captures):
         if captures:
             capture(d, captures, "bureau", 1280, 800)
             capture(d, captures, "telephone", 360, 740)
-            d.execute_script("document.documentElement.style.colorScheme = 'dark'")
+            d.execute_cdp_cmd("Emulation.setEmulatedMedia",
+                              {"features": [{"name": "prefers-color-scheme", "value": "dark"}]})
+            capture(d, captures, "sombre", 1280, 800)
     finally:
         d.quit()
         s.shutdown()
@@ -351,6 +353,7 @@ def main():
     if "--captures" in arguments:
         i = arguments.index("--captures")
         captures = arguments[i + 1]
+        os.makedirs(captures, exist_ok=True)
         del arguments[i:i + 2]
     site, quarn_html, binaires = arguments[:3]
     fixtures = arguments[3:]
