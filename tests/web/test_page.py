@@ -9,7 +9,8 @@ programs do on a few hundred sources, in the browser; a source typed with
 mistakes gets quarn-verifie's messages, underlines and gutter marks, which
 go once it is fixed; the address column is quarn-liste's; "Assembler"
 downloads quarn's .bin and .log; a .bin opens as its disassembly;
-"Partager" gives an address that restores the source in a fresh profile;
+"Enregistrer" downloads the source; "Partager" gives an address that
+restores the source in a fresh profile;
 a reload restores it; one flow with the keyboard alone. From disk
 (QUARN_HTML, file://): the messages, the downloads and the reload. No error
 in the console of any page. With --captures, screenshots at desktop and
@@ -206,6 +207,9 @@ def flux_assembler(d, programmes, telechargements, ou):
     verifie(telecharge(telechargements, "compte.bin") == binaire, f"{ou} : compte.bin differe de celui de quarn")
     verifie(telecharge(telechargements, "compte.log") == journal, f"{ou} : compte.log differe de celui de quarn")
     verifie("generation de compte.bin" in d.find_element(By.ID, "rapport").text, f"{ou} : rapport")
+    # Enregistrer: the source under its name.
+    d.find_element(By.ID, "enregistrer").click()
+    verifie(telecharge(telechargements, "compte.qn") == texte.encode(), f"{ou} : compte.qn enregistre differe")
 
 
 def flux_colonnes(d, programmes, ou):
