@@ -99,17 +99,20 @@ def main():
     dossier = sum(gz(os.path.join(site, f)) for f in os.listdir(site))
     une_page = gz(os.path.join(sortie, "quarn.html"))
 
-    noeud = json.loads(subprocess.run(["node", os.path.join(racine, "bench", "web.mjs"), site, programmes],
-                                      check=True, capture_output=True, text=True).stdout)
-    natif = {}
-    for nom in ["n1000", "n25000"]:
-        temps = []
-        for _ in range(21):
-            d = time.perf_counter()
-            subprocess.run([os.path.join(build, "quarn-verifie"), os.path.join(programmes, nom + ".qn")],
-                           stdout=subprocess.DEVNULL, check=False)
-            temps.append((time.perf_counter() - d) * 1000)
-        natif[nom] = statistics.median(temps)
+    # node and the native program side by side: three rounds of each, in
+    # turn, so that both see the machine in the same state.
+    noeuds, natifs = [], {"n1000": [], "n25000": []}
+    for _ in range(3):
+        noeuds.append(json.loads(subprocess.run(["node", os.path.join(racine, "bench", "web.mjs"), site, programmes],
+                                                check=True, capture_output=True, text=True).stdout))
+        for nom, temps in natifs.items():
+            for _ in range(21):
+                d = time.perf_counter()
+                subprocess.run([os.path.join(build, "quarn-verifie"), os.path.join(programmes, nom + ".qn")],
+                               stdout=subprocess.DEVNULL, check=False)
+                temps.append((time.perf_counter() - d) * 1000)
+    noeud = {cle: statistics.median(n[cle] for n in noeuds) for cle in noeuds[0]}
+    natif = {nom: statistics.median(temps) for nom, temps in natifs.items()}
 
     serveur = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Silencieux, directory=site))
     threading.Thread(target=serveur.serve_forever, daemon=True).start()
