@@ -1,18 +1,10 @@
-// The web module's speed and memory under node (bench/web.py runs it).
+// The web module's speed and memory, in node and in the browser
+// (bench/web.py runs both):
 //   node web.mjs SITE PROGRAMMES_DIR
-// Prints one JSON object: for n1000 and n25000, the median time of the
-// page's analysis (messages, columns, labels, tokens) and of verifie, the
-// first call and warmed up; the module's memory before and after 10,000
-// edits of n1000, each analysed.
-import { readFileSync } from "node:fs";
-import { pathToFileURL } from "node:url";
-
-const [site, programmes] = process.argv.slice(2);
-const t0 = performance.now();
-const quarn = await import(pathToFileURL(`${site}/quarn.js`).href);
-await quarn.pret;
-const resultats = { chargement_ms: performance.now() - t0 };
-
+// mesures() gives, for n1000 and n25000, the median time of the page's
+// analysis (messages, columns, labels, tokens), the first one included,
+// and of verifie; the module's memory before and after 10,000 edits of
+// n1000, each analysed.
 function mediane(f, fois) {
   const v = [];
   for (let i = 0; i < fois; ++i) {
@@ -24,28 +16,41 @@ function mediane(f, fois) {
   return v[v.length >> 1];
 }
 
-for (const nom of ["n1000", "n25000"]) {
-  const texte = readFileSync(`${programmes}/${nom}.qn`, "utf8");
-  const d = performance.now();
-  quarn.analyse("p.qn", texte);
-  resultats[`${nom}_analyse_premiere_ms`] = performance.now() - d;
-  // Warmed up: the engine compiles the module again, optimised, as it runs.
-  mediane(() => quarn.analyse("p.qn", texte), 30);
-  resultats[`${nom}_analyse_ms`] = mediane(() => quarn.analyse("p.qn", texte), 31);
-  resultats[`${nom}_verifie_ms`] = mediane(() => quarn.verifie("p.qn", texte), 31);
+export function mesures(quarn, textes) {
+  const r = {};
+  for (const [nom, texte] of Object.entries(textes)) {
+    const d = performance.now();
+    quarn.analyse("p.qn", texte);
+    r[`${nom}_analyse_premiere_ms`] = performance.now() - d;
+    // Warmed up: the engine compiles the module again, optimised, as it runs.
+    mediane(() => quarn.analyse("p.qn", texte), 30);
+    r[`${nom}_analyse_ms`] = mediane(() => quarn.analyse("p.qn", texte), 31);
+    r[`${nom}_verifie_ms`] = mediane(() => quarn.verifie("p.qn", texte), 31);
+  }
+  // A character typed, then removed, somewhere in the text, each time
+  // analysed as the page does.
+  let texte = textes.n1000;
+  for (let i = 0; i < 100; ++i) quarn.analyse("p.qn", texte);
+  r.memoire_avant = quarn.memoire();
+  let graine = 1;
+  for (let i = 0; i < 10000; ++i) {
+    graine = (graine * 1103515245 + 12345) % 2147483648;
+    const p = graine % texte.length;
+    texte = i % 2 === 0 ? texte.slice(0, p) + "X" + texte.slice(p) : texte.replace("X", "");
+    quarn.analyse("p.qn", texte);
+  }
+  r.memoire_apres = quarn.memoire();
+  return r;
 }
 
-// 10,000 edits, each analysed as the page does: a character typed, then
-// removed, somewhere in the text.
-let texte = readFileSync(`${programmes}/n1000.qn`, "utf8");
-for (let i = 0; i < 100; ++i) quarn.analyse("p.qn", texte);
-resultats.memoire_avant = quarn.memoire();
-let graine = 1;
-for (let i = 0; i < 10000; ++i) {
-  graine = (graine * 1103515245 + 12345) % 2147483648;
-  const p = graine % texte.length;
-  texte = i % 2 === 0 ? texte.slice(0, p) + "X" + texte.slice(p) : texte.replace("X", "");
-  quarn.analyse("p.qn", texte);
+if (typeof process === "object" && process.argv[1]?.endsWith("web.mjs")) {
+  const [site, programmes] = process.argv.slice(2);
+  const { readFileSync } = await import("node:fs");
+  const { pathToFileURL } = await import("node:url");
+  const t0 = performance.now();
+  const quarn = await import(pathToFileURL(`${site}/quarn.js`).href);
+  await quarn.pret;
+  const chargement = performance.now() - t0;
+  const textes = Object.fromEntries(["n1000", "n25000"].map((n) => [n, readFileSync(`${programmes}/${n}.qn`, "utf8")]));
+  console.log(JSON.stringify({ chargement_ms: chargement, ...mesures(quarn, textes) }));
 }
-resultats.memoire_apres = quarn.memoire();
-console.log(JSON.stringify(resultats));

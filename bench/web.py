@@ -32,6 +32,13 @@ racine = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 class Silencieux(http.server.SimpleHTTPRequestHandler):
+    """The site, and the measures (web.mjs) under /bench/."""
+
+    def translate_path(self, path):
+        if path.startswith("/bench/"):
+            return os.path.join(racine, "bench", os.path.basename(path))
+        return super().translate_path(path)
+
     def log_message(self, *args):
         pass
 
@@ -58,35 +65,6 @@ def pret(d, adresse):
     return d.execute_script("return performance.getEntriesByName('quarn-pret')[0].startTime")
 
 
-MESURES_NAVIGATEUR = """
-const [n1000, n25000, fini] = arguments;
-const q = window.quarn;
-function mediane(f) {
-  for (let i = 0; i < 30; ++i) f();
-  const v = [];
-  for (let i = 0; i < 31; ++i) { const d = performance.now(); f(); v.push(performance.now() - d); }
-  v.sort((a, b) => a - b);
-  return v[15];
-}
-const r = {
-  n1000_analyse_ms: mediane(() => q.analyse("p.qn", n1000)),
-  n25000_analyse_ms: mediane(() => q.analyse("p.qn", n25000)),
-  n25000_verifie_ms: mediane(() => q.verifie("p.qn", n25000)),
-};
-let texte = n1000, graine = 1;
-for (let i = 0; i < 100; ++i) q.analyse("p.qn", texte);
-r.memoire_avant = q.memoire();
-for (let i = 0; i < 10000; ++i) {
-  graine = (graine * 1103515245 + 12345) % 2147483648;
-  const p = graine % texte.length;
-  texte = i % 2 === 0 ? texte.slice(0, p) + "X" + texte.slice(p) : texte.replace("X", "");
-  q.analyse("p.qn", texte);
-}
-r.memoire_apres = q.memoire();
-fini(r);
-"""
-
-
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(racine, "build")
     subprocess.run([os.path.join(racine, "scripts", "web.sh"), "--construire"], check=True)
@@ -99,25 +77,11 @@ def main():
     dossier = sum(gz(os.path.join(site, f)) for f in os.listdir(site))
     une_page = gz(os.path.join(sortie, "quarn.html"))
 
-    # node and the native program side by side: three rounds of each, in
-    # turn, so that both see the machine in the same state.
-    noeuds, natifs = [], {"n1000": [], "n25000": []}
-    for _ in range(3):
-        noeuds.append(json.loads(subprocess.run(["node", os.path.join(racine, "bench", "web.mjs"), site, programmes],
-                                                check=True, capture_output=True, text=True).stdout))
-        for nom, temps in natifs.items():
-            for _ in range(21):
-                d = time.perf_counter()
-                subprocess.run([os.path.join(build, "quarn-verifie"), os.path.join(programmes, nom + ".qn")],
-                               stdout=subprocess.DEVNULL, check=False)
-                temps.append((time.perf_counter() - d) * 1000)
-    noeud = {cle: statistics.median(n[cle] for n in noeuds) for cle in noeuds[0]}
-    natif = {nom: statistics.median(temps) for nom, temps in natifs.items()}
-
     serveur = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Silencieux, directory=site))
     threading.Thread(target=serveur.serve_forever, daemon=True).start()
     adresse = f"http://127.0.0.1:{serveur.server_address[1]}/"
-    servi, fichier = [], []
+    textes = {n: open(os.path.join(programmes, n + ".qn")).read() for n in ("n1000", "n25000")}
+    servi, fichier, navigateurs, noeuds, natifs = [], [], [], [], {"n1000": [], "n25000": []}
     d = navigateur()
     try:
         # The browser started once; before each load its cache is emptied
@@ -127,12 +91,26 @@ def main():
                 d.get("about:blank")
                 d.execute_cdp_cmd("Network.clearBrowserCache", {})
                 liste.append(pret(d, url))
-        pret(d, adresse)
-        textes = [open(os.path.join(programmes, n + ".qn")).read() for n in ("n1000", "n25000")]
-        chromium = d.execute_async_script(MESURES_NAVIGATEUR, *textes)
+        # The browser, node and the native program side by side: three
+        # rounds of each, in turn, so that all see the machine alike.
+        for _ in range(3):
+            pret(d, adresse)
+            navigateurs.append(d.execute_async_script("""const [textes, fini] = arguments;
+                import('/bench/web.mjs').then(m => fini(m.mesures(window.quarn, textes)));""", textes))
+            noeuds.append(json.loads(subprocess.run(["node", os.path.join(racine, "bench", "web.mjs"), site, programmes],
+                                                    check=True, capture_output=True, text=True).stdout))
+            for nom, temps in natifs.items():
+                for _ in range(21):
+                    debut = time.perf_counter()
+                    subprocess.run([os.path.join(build, "quarn-verifie"), os.path.join(programmes, nom + ".qn")],
+                                   stdout=subprocess.DEVNULL, check=False)
+                    temps.append((time.perf_counter() - debut) * 1000)
     finally:
         d.quit()
         serveur.shutdown()
+    chromium = {cle: statistics.median(n[cle] for n in navigateurs) for cle in navigateurs[0]}
+    noeud = {cle: statistics.median(n[cle] for n in noeuds) for cle in noeuds[0]}
+    natif = {nom: statistics.median(temps) for nom, temps in natifs.items()}
 
     print("| mesure | Chromium | node | quarn-verifie natif | objectif |")
     print("|---|---|---|---|---|")

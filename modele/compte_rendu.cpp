@@ -232,6 +232,13 @@ std::string note_erreurs_omises(const std::string& chemin, const source_analysee
            + " premieres ne sont pas montrees (--limite-erreurs=N pour en voir N, 0 pour toutes)\n";
 }
 
+void ecrit_verification(std::ostream& os, const std::string& chemin, std::string_view texte, const source_analysee& a,
+                        long limite, bool couleur, bool strict)
+{
+    ecrit_messages(os, chemin, texte, a, couleur);
+    os << note_erreurs_omises(chemin, a, limite, couleur) << resume(chemin, a.erreurs, a.avertissements, strict) << '\n';
+}
+
 std::string comptes(int erreurs, int avertissements)
 {
     return pluriel(erreurs, "erreur") + ", " + pluriel(avertissements, "avertissement");

@@ -65,6 +65,11 @@ inline void ecrit_messages(std::ostream& os, const std::string& chemin, std::str
 // "prog.qn: note: 150 autres erreurs ..." and a line end; "" otherwise.
 std::string note_erreurs_omises(const std::string& chemin, const source_analysee& a, long limite, bool couleur);
 
+// What the tools write of a source: every message, the note on the errors
+// left out past limite, and the summary line (resume below, with strict).
+void ecrit_verification(std::ostream& os, const std::string& chemin, std::string_view texte, const source_analysee& a,
+                        long limite, bool couleur, bool strict = false);
+
 // "2 erreurs, 3 avertissements".
 std::string comptes(int erreurs, int avertissements);
 

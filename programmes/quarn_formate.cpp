@@ -55,9 +55,7 @@ issue met_en_page(const std::string& chemin, std::string_view texte, const optio
     if (a.erreurs > 0) {
         std::cout.flush();
         const bool couleur = couleurs_voulues(choix_couleur::automatique, STDERR_FILENO);
-        ecrit_messages(std::cerr, chemin, texte, a, couleur);
-        std::cerr << note_erreurs_omises(chemin, a, analyse_options.limite_erreurs, couleur)
-                  << resume(chemin, a.erreurs, a.avertissements) << std::endl;
+        ecrit_verification(std::cerr, chemin, texte, a, analyse_options.limite_erreurs, couleur);
         return issue::refusee;
     }
     resultat = formate(texte, a, options);

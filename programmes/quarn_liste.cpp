@@ -68,9 +68,7 @@ int liste_source(int argc, char** argv)
     const source_analysee a = analyse(texte, options);
     if (!a.messages.empty()) {
         const bool couleur = couleurs_voulues(choix, STDERR_FILENO);
-        ecrit_messages(std::cerr, chemin, texte, a, couleur);
-        std::cerr << note_erreurs_omises(chemin, a, options.limite_erreurs, couleur)
-                  << resume(chemin, a.erreurs, a.avertissements) << std::endl;
+        ecrit_verification(std::cerr, chemin, texte, a, options.limite_erreurs, couleur);
     }
     if (a.erreurs > 0)
         return 1;

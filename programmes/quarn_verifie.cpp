@@ -64,9 +64,7 @@ int verifie(int argc, char** argv)
         }
         const std::string_view texte = source.texte();
         const source_analysee a = analyse(texte, options);
-        ecrit_messages(std::cout, chemin, texte, a, couleur);
-        std::cout << note_erreurs_omises(chemin, a, options.limite_erreurs, couleur)
-                  << resume(chemin, a.erreurs, a.avertissements, strict) << '\n';
+        ecrit_verification(std::cout, chemin, texte, a, options.limite_erreurs, couleur, strict);
         en_erreur = en_erreur || a.erreurs > 0 || (strict && a.avertissements > 0);
     }
     if (!termine_sortie_standard(programme))

@@ -187,9 +187,7 @@ EMSCRIPTEN_KEEPALIVE int quarn_verifie()
     const std::string_view texte = texte_lu();
     const source_analysee a = analyse(texte, {false, limite_erreurs_habituelle});
     std::ostringstream os;
-    ecrit_messages(os, chemin, texte, a, false);
-    os << note_erreurs_omises(chemin, a, limite_erreurs_habituelle, false) << resume(chemin, a.erreurs, a.avertissements)
-       << '\n';
+    ecrit_verification(os, chemin, texte, a, limite_erreurs_habituelle, false);
     sorties.pose(sortie_standard, os.str());
     return a.erreurs > 0 ? 1 : 0;
 }
@@ -205,9 +203,7 @@ EMSCRIPTEN_KEEPALIVE int quarn_liste()
     const source_analysee a = analyse(texte, {false, limite_erreurs_habituelle});
     if (!a.messages.empty()) {
         std::ostringstream os;
-        ecrit_messages(os, chemin, texte, a, false);
-        os << note_erreurs_omises(chemin, a, limite_erreurs_habituelle, false)
-           << resume(chemin, a.erreurs, a.avertissements) << '\n';
+        ecrit_verification(os, chemin, texte, a, limite_erreurs_habituelle, false);
         sorties.pose(erreur_standard, os.str());
     }
     if (a.erreurs > 0)
@@ -278,20 +274,24 @@ EMSCRIPTEN_KEEPALIVE int quarn_page()
     j += "{\"messages\":[";
     carte_lignes lignes(texte, &a.enonces);
     bool premier = true;
+    // Each message as an array (a large source has thousands): level, kind,
+    // line, column, position, start, end, text, hint.
     for (const message& m : a.messages) {
         const lieu l = lignes.lieu_de(m.position);
-        j += premier ? "{" : ",{";
+        j += premier ? "[" : ",[";
         premier = false;
-        json_champ(j, "niveau", nom_gravite(m.niveau));
-        json_champ(j, "sorte", nom_sorte(m.sorte));
-        json_champ(j, "ligne", l.ligne);
-        json_champ(j, "colonne", l.colonne);
-        json_champ(j, "position", u(m.position));
-        json_champ(j, "debut", u(m.debut));
-        json_champ(j, "fin", u(m.fin));
-        json_champ(j, "texte", m.texte());
-        json_champ(j, "conseil", m.conseil(), true);
-        j += '}';
+        json_texte(j, nom_gravite(m.niveau));
+        j += ',';
+        json_texte(j, nom_sorte(m.sorte));
+        for (const long n : {l.ligne, l.colonne, long(u(m.position)), long(u(m.debut)), long(u(m.fin))}) {
+            j += ',';
+            json_nombre(j, n);
+        }
+        j += ',';
+        json_texte(j, m.texte());
+        j += ',';
+        json_texte(j, m.conseil());
+        j += ']';
     }
     j += "],";
     json_champ(j, "erreurs", a.erreurs);

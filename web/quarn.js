@@ -130,6 +130,9 @@ export function instructions() {
 export function analyse(nom, texte) {
   appelle("_quarn_page", nom, texte);
   const donnees = JSON.parse(texteDe(DONNEES, false));
+  donnees.messages = donnees.messages.map(([niveau, sorte, ligne, colonne, position, debut, fin, texte, conseil]) => ({
+    niveau, sorte, ligne, colonne, position, debut, fin, texte, conseil,
+  }));
   donnees.colonnes = texteDe(COLONNES, false).split("\n");
   const o = octetsDe(JETONS);
   donnees.jetons = new Int32Array(o.buffer, o.byteOffset, o.length / 4);
