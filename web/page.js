@@ -46,10 +46,13 @@ function analyse(view) {
   }));
   view.dispatch(setDiagnostics(view.state, diagnostics), { effects: nouvelleAnalyse.of(null) });
   montreMessages(view);
-  montreEtiquettes(view);
+  // The hidden panels are filled when shown.
+  if (!$("etiquettes").hidden) montreEtiquettes(view);
   if (!$("listage").hidden) montreListage();
   etat.textContent = derniere.comptes + (derniere.omises ? ` (${derniere.omises} non montrees)` : "");
   garde(texte);
+  // Each analysis shown, for whoever measures the page.
+  performance.mark("quarn-analyse");
 }
 
 let minuterie = 0;
@@ -142,9 +145,15 @@ function vaA(view, position) {
   view.focus();
 }
 
+// A source with thousands of warnings lists the first ones at once, and
+// the others when asked: the list is built again at every analysis.
+const premiersMessages = 300;
+let tousLesMessages = false;
+
 function montreMessages(view) {
   const liste = $("liste-messages");
-  liste.replaceChildren(...derniere.messages.map((m) => {
+  const montres = tousLesMessages ? derniere.messages : derniere.messages.slice(0, premiersMessages);
+  liste.replaceChildren(...montres.map((m) => {
     const li = document.createElement("li");
     const b = document.createElement("button");
     b.className = `q-message q-${m.niveau}`;
@@ -162,6 +171,17 @@ function montreMessages(view) {
     li.append(b);
     return li;
   }));
+  if (montres.length < derniere.messages.length) {
+    const li = document.createElement("li");
+    const b = document.createElement("button");
+    b.textContent = `Montrer les ${derniere.messages.length - montres.length} autres messages`;
+    b.addEventListener("click", () => {
+      tousLesMessages = true;
+      montreMessages(view);
+    });
+    li.append(b);
+    liste.append(li);
+  }
   if (derniere.messages.length === 0) {
     const li = document.createElement("li");
     li.textContent = "Aucun message : le source est correct.";
@@ -202,6 +222,7 @@ function choisit(onglet) {
     $(o.getAttribute("aria-controls")).hidden = !oui;
   }
   if (onglet.id === "onglet-listage") montreListage();
+  if (onglet.id === "onglet-etiquettes" && derniere) montreEtiquettes(editeur);
 }
 for (const o of onglets) {
   o.addEventListener("click", () => choisit(o));
@@ -228,6 +249,7 @@ function telecharge(nomFichier, contenu, type) {
 
 function remplace(texte, nomSource) {
   champNom.value = nomSource;
+  tousLesMessages = false;
   editeur.dispatch({ changes: { from: 0, to: editeur.state.doc.length, insert: texte }, selection: { anchor: 0 } });
   analyse(editeur);
 }

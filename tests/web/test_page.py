@@ -220,6 +220,25 @@ def flux_colonnes(d, programmes, ou):
     verifie(obtenu == attendu[:len(obtenu)] and len(obtenu) >= texte.count("\n"),
             f"{ou} : colonne d'adresses {obtenu} au lieu de quarn-liste {attendu}")
 
+    # The label table: quarn-liste's (name, address, line, number of uses),
+    # in the order of definition; a click on a name goes to its definition.
+    d.find_element(By.ID, "onglet-etiquettes").click()
+    rangees = d.execute_script("return [...document.querySelectorAll('#table-etiquettes tr')]"
+                               ".map(r => [...r.children].map(c => c.textContent))")
+    with tempfile.TemporaryDirectory() as t:
+        open(os.path.join(t, "p.qn"), "w").write(texte)
+        liste = subprocess.run([programmes["liste"], "p.qn"], cwd=t, capture_output=True, text=True).stdout
+    natives = {}
+    for ligne in liste.split("Etiquettes :\n")[1].splitlines():
+        nom, hexa, dec, definition, utilisations = ligne.split()
+        natives[nom] = [hexa, dec, definition, int(utilisations)]
+    obtenues = {r[0]: [r[1], r[2], r[3], 0 if r[4] == "aucune" else len(r[4].split(", "))] for r in rangees}
+    verifie(obtenues == natives, f"{ou} : etiquettes {obtenues} au lieu de quarn-liste {natives}")
+    d.find_element(By.CSS_SELECTOR, "#table-etiquettes tr:last-child button").click()
+    verifie(d.execute_script("return document.querySelector('.cm-activeLine').textContent")
+            == rangees[-1][0], f"{ou} : le clic sur l'etiquette {rangees[-1][0]} ne mene pas a sa definition")
+    d.find_element(By.ID, "onglet-messages").click()
+
 
 def flux_rechargement(d, ou):
     tape(d, "    DUP\nEND")
