@@ -171,6 +171,12 @@ CORRIGE = "    PUSHI 30\n    PUSH 1\nnulle:\n    BT nulle:\nEND"
 
 
 def flux_messages(d, programmes, ou):
+    # Every action and panel carries its French accessible name (a hidden
+    # panel has none: its tab has).
+    for nom in ["Assembler", "Ouvrir", "Enregistrer", "Exemples", "Partager", "Aide", "Messages", "Listage",
+                "Etiquettes"]:
+        noms = [e.accessible_name for e in d.find_elements(By.CSS_SELECTOR, f'[aria-label="{nom}"], [role="tab"]')]
+        verifie(nom in noms, f"{ou} : aucun element ne s'appelle {nom!r} ({noms})")
     tape(d, AVEC_FAUTES)
     attend(d, lambda: len(messages(d)) == 3, texte=f"{ou} : les messages")
     # The editor keeps the indentation of the line before: the natives
