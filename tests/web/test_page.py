@@ -9,7 +9,9 @@ programs do on a few hundred sources, in the browser; a source typed with
 mistakes gets quarn-verifie's messages, underlines and gutter marks, which
 go once it is fixed; the address column is quarn-liste's; "Assembler"
 downloads quarn's .bin and .log; a .bin opens as its disassembly;
-"Enregistrer" downloads the source; "Partager" gives an address that
+"Enregistrer" downloads the source; the "Listage" panel is quarn-liste's
+text; a dropped file opens; "Aide" lists the core's instructions;
+"Partager" gives an address that
 restores the source in a fresh profile;
 a reload restores it; one flow with the keyboard alone. From disk
 (QUARN_HTML, file://): the messages, the downloads and the reload. No error
@@ -304,6 +306,7 @@ def essai_servi(site, programmes, fixtures, captures):
         finally:
             autre.quit()
 
+        flux_panneaux(d, programmes)
         flux_rechargement(d, "servi")
         flux_clavier(d, telechargements)
         console_propre(d, "servi")
@@ -316,6 +319,35 @@ def essai_servi(site, programmes, fixtures, captures):
     finally:
         d.quit()
         s.shutdown()
+
+
+def flux_panneaux(d, programmes):
+    """The "Listage" panel is quarn-liste's text; a file dropped on the page
+    opens; "Aide" (F1) lists the core's 28 instructions."""
+    texte = open(programmes["exemple"]).read()
+    d.execute_script("""const m = document.getElementById('exemples'); m.value = 'compte.qn';
+                        m.dispatchEvent(new Event('change'));""")
+    d.find_element(By.ID, "onglet-listage").click()
+    with tempfile.TemporaryDirectory() as t:
+        open(os.path.join(t, "compte.qn"), "w").write(texte)
+        attendu = subprocess.run([programmes["liste"], "compte.qn"], cwd=t, capture_output=True, text=True).stdout
+    obtenu = d.execute_script("return document.getElementById('texte-listage').textContent")
+    verifie(obtenu == attendu, "servi : le panneau Listage differe de quarn-liste")
+    d.find_element(By.ID, "onglet-messages").click()
+
+    d.execute_script("""const t = new DataTransfer();
+        t.items.add(new File(['    DUP\\nEND\\n'], 'depose.qn'));
+        document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: t, bubbles: true, cancelable: true}));""")
+    attend(d, lambda: d.find_element(By.ID, "nom").get_attribute("value") == "depose.qn", texte="servi : le depot")
+    verifie(source(d) == "    DUP\nEND\n", f"servi : apres depot {source(d)!r}")
+
+    ActionChains(d).send_keys(Keys.F1).perform()
+    attend(d, lambda: d.execute_script("return document.getElementById('panneau-aide').open"), texte="servi : l'aide")
+    lignes = d.execute_script("return [...document.querySelectorAll('#contenu-aide tbody tr')]"
+                              ".map(r => r.firstChild.textContent)")
+    verifie(lignes == d.execute_script("return window.quarn.instructions().map(i => i.mnemonique)") and len(lignes) == 28,
+            f"servi : l'aide liste {lignes}")
+    ActionChains(d).send_keys(Keys.ESCAPE).perform()
 
 
 def flux_clavier(d, telechargements):
