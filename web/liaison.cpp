@@ -275,7 +275,8 @@ EMSCRIPTEN_KEEPALIVE int quarn_page()
     carte_lignes lignes(texte, &a.enonces);
     bool premier = true;
     // Each message as an array (a large source has thousands): level, kind,
-    // line, column, position, start, end, text, hint.
+    // line, column, position, start, end, text, joiner, hint (the whole
+    // text is the last three).
     for (const message& m : a.messages) {
         const lieu l = lignes.lieu_de(m.position);
         j += premier ? "[" : ",[";
@@ -287,8 +288,11 @@ EMSCRIPTEN_KEEPALIVE int quarn_page()
             j += ',';
             json_nombre(j, n);
         }
+        const std::string_view complet = m.complet();
         j += ',';
         json_texte(j, m.texte());
+        j += ',';
+        json_texte(j, complet.substr(m.texte().size(), complet.size() - m.texte().size() - m.conseil().size()));
         j += ',';
         json_texte(j, m.conseil());
         j += ']';

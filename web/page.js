@@ -41,7 +41,7 @@ function analyse(view) {
     from: Math.min(m.debut, texte.length),
     to: Math.min(Math.max(m.fin, m.debut), texte.length),
     severity: { erreur: "error", avertissement: "warning", note: "info" }[m.niveau],
-    message: m.conseil ? `${m.texte} : ${m.conseil}` : m.texte,
+    message: m.complet,
     source: m.sorte,
   }));
   view.dispatch(setDiagnostics(view.state, diagnostics), { effects: nouvelleAnalyse.of(null) });

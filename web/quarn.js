@@ -124,14 +124,15 @@ export function instructions() {
 }
 
 // Everything the page shows of a text, from one analysis: the messages
-// (places in UTF-16 offsets), counts and summary, the labels; for each
+// (places in UTF-16 offsets; texte, conseil, and complet as quarn-verifie
+// writes it), counts, the labels; for each
 // line, quarn-liste's address and bytes; the tokens as (start, end,
 // class) triples.
 export function analyse(nom, texte) {
   appelle("_quarn_page", nom, texte);
   const donnees = JSON.parse(texteDe(DONNEES, false));
-  donnees.messages = donnees.messages.map(([niveau, sorte, ligne, colonne, position, debut, fin, texte, conseil]) => ({
-    niveau, sorte, ligne, colonne, position, debut, fin, texte, conseil,
+  donnees.messages = donnees.messages.map(([niveau, sorte, ligne, colonne, position, debut, fin, texte, liaison, conseil]) => ({
+    niveau, sorte, ligne, colonne, position, debut, fin, texte, conseil, complet: texte + liaison + conseil,
   }));
   donnees.colonnes = texteDe(COLONNES, false).split("\n");
   const o = octetsDe(JETONS);

@@ -186,6 +186,9 @@ def flux_messages(d, programmes, ou):
     attendus = [(f"{a}:{b}", n, t) for a, b, n, t in messages_natifs(programmes, source(d))]
     obtenus = [(l, n, t + (" : " + c if c else "")) for l, n, t, c in messages(d)]
     verifie(obtenus == attendus, f"{ou} : messages {obtenus} au lieu de quarn-verifie {attendus}")
+    complets = d.execute_script("return window.quarn.analyse('p.qn', arguments[0]).messages.map(m => m.complet)",
+                                source(d))
+    verifie(complets == [t for _, _, t in attendus], f"{ou} : textes complets {complets}")
     soulignes = d.execute_script(
         "return [...document.querySelectorAll('.cm-lintRange-error, .cm-lintRange-warning')].map(e => e.textContent)")
     verifie(sorted(soulignes) == sorted(["300", "Push", "nulle:"]), f"{ou} : soulignes {soulignes}")
