@@ -100,13 +100,20 @@ def source(d):
     return d.execute_script("return [...document.querySelectorAll('.cm-line')].map(l => l.textContent).join('\\n')")
 
 
+def exemple(d, nom):
+    """Opens the example nom from the "Exemples" menu."""
+    d.execute_script("""const m = document.getElementById('exemples'); m.value = arguments[0];
+                        m.dispatchEvent(new Event('change'));""", nom)
+
+
 def tape(d, texte):
-    """Replaces the source by typing texte in the editor (no tab: Tab gives spaces)."""
+    """Replaces the source by typing texte in the editor (no tab: Tab gives
+    spaces). The editor keeps the indentation of the line before: the checks
+    read the text as it then stands."""
     contenu = d.find_element(By.CSS_SELECTOR, ".cm-content")
     contenu.click()
     ActionChains(d).key_down(Keys.CONTROL).send_keys("a").key_up(Keys.CONTROL).send_keys(Keys.DELETE).perform()
     for ligne in texte.split("\n"):
-        # Enter alone: the editor keeps no indentation to undo here.
         ActionChains(d).send_keys(ligne).send_keys(Keys.ENTER).perform()
 
 
@@ -210,8 +217,7 @@ def flux_messages(d, programmes, ou):
 
 def flux_assembler(d, programmes, telechargements, ou):
     texte = open(programmes["exemple"]).read()
-    d.execute_script("""const m = document.getElementById('exemples'); m.value = 'compte.qn';
-                        m.dispatchEvent(new Event('change'));""")
+    exemple(d, "compte.qn")
     attend(d, lambda: source(d) == texte.rstrip("\n") or source(d) == texte, texte=f"{ou} : l'exemple")
     d.find_element(By.ID, "assembler").click()
     binaire, journal = natif_quarn(programmes, texte)
@@ -328,8 +334,7 @@ def flux_panneaux(d, programmes):
     """The "Listage" panel is quarn-liste's text; a file dropped on the page
     opens; "Aide" (F1) lists the core's 28 instructions."""
     texte = open(programmes["exemple"]).read()
-    d.execute_script("""const m = document.getElementById('exemples'); m.value = 'compte.qn';
-                        m.dispatchEvent(new Event('change'));""")
+    exemple(d, "compte.qn")
     d.find_element(By.ID, "onglet-listage").click()
     with tempfile.TemporaryDirectory() as t:
         open(os.path.join(t, "compte.qn"), "w").write(texte)
@@ -383,15 +388,14 @@ def flux_clavier(d, telechargements):
     for f in glob.glob(os.path.join(telechargements, "*")):
         os.remove(f)
     ActionChains(d).key_down(Keys.CONTROL).send_keys(Keys.ENTER).key_up(Keys.CONTROL).perform()
-    verifie(telecharge(telechargements, "compte.log") is not None or telecharge(telechargements, "programme.log", 5)
-            is not None or bool(glob.glob(os.path.join(telechargements, "*.log"))), "clavier : Ctrl-Entree n'assemble pas")
+    journaux = attend(d, lambda: glob.glob(os.path.join(telechargements, "*.log")), texte="clavier : le journal")
+    verifie(bool(journaux), "clavier : Ctrl-Entree n'assemble pas")
     verifie(not glob.glob(os.path.join(telechargements, "*.bin")), "clavier : un .bin malgre l'erreur")
 
 
 def capture(d, dossier, nom, largeur, hauteur):
     d.set_window_size(largeur, hauteur)
-    d.execute_script("""const m = document.getElementById('exemples'); m.value = 'compte.qn';
-                        m.dispatchEvent(new Event('change'));""")
+    exemple(d, "compte.qn")
     d.execute_script("document.querySelector('.cm-content').focus()")
     d.save_screenshot(os.path.join(dossier, f"{nom}.png"))
 
