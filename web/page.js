@@ -37,6 +37,7 @@ function nom() {
 function analyse(view) {
   const texte = view.state.doc.toString();
   derniere = quarn.analyse(nom(), texte);
+  derniere.doc = view.state.doc;  // the text it describes
   const diagnostics = derniere.messages.map((m) => ({
     from: Math.min(m.debut, texte.length),
     to: Math.min(Math.max(m.fin, m.debut), texte.length),
@@ -93,7 +94,9 @@ const couleurs = ViewPlugin.fromClass(
       this.decorations = this.construit(view);
     }
     update(u) {
-      if (u.transactions.some((t) => t.effects.some((e) => e.is(nouvelleAnalyse))) || u.viewportChanged && !u.docChanged)
+      // Built afresh from an analysis of the text as it stands; between an
+      // edit and its analysis, the colours move with the text.
+      if (derniere?.doc === u.state.doc && (u.viewportChanged || u.transactions.some((t) => t.effects.some((e) => e.is(nouvelleAnalyse)))))
         this.decorations = this.construit(u.view);
       else if (u.docChanged)
         this.decorations = this.decorations.map(u.changes);
