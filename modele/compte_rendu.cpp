@@ -221,6 +221,8 @@ void ecrit_messages(std::ostream& os, const std::string& chemin, std::string_vie
     os.write(sortie.data(), std::streamsize(sortie.size()));
 }
 
+namespace {
+
 std::string note_erreurs_omises(const std::string& chemin, const source_analysee& a, long limite, bool couleur)
 {
     if (a.erreurs_omises == 0)
@@ -231,6 +233,8 @@ std::string note_erreurs_omises(const std::string& chemin, const source_analysee
            + " au-dela des " + std::to_string(limite)
            + " premieres ne sont pas montrees (--limite-erreurs=N pour en voir N, 0 pour toutes)\n";
 }
+
+}  // namespace
 
 void ecrit_verification(std::ostream& os, const std::string& chemin, std::string_view texte, const source_analysee& a,
                         long limite, bool couleur, bool strict)

@@ -61,12 +61,9 @@ inline void ecrit_messages(std::ostream& os, const std::string& chemin, std::str
     ecrit_messages(os, chemin, texte, a.messages, couleur, &a.enonces);
 }
 
-// When errors past the limit were left out: the note that says how many,
-// "prog.qn: note: 150 autres erreurs ..." and a line end; "" otherwise.
-std::string note_erreurs_omises(const std::string& chemin, const source_analysee& a, long limite, bool couleur);
-
-// What the tools write of a source: every message, the note on the errors
-// left out past limite, and the summary line (resume below, with strict).
+// What the tools write of a source: every message, then, when errors past
+// limite were left out, the note that says how many ("prog.qn: note: 150
+// autres erreurs ..."), and the summary line (resume below, with strict).
 void ecrit_verification(std::ostream& os, const std::string& chemin, std::string_view texte, const source_analysee& a,
                         long limite, bool couleur, bool strict = false);
 

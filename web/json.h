@@ -43,11 +43,6 @@ inline void json_champ(std::string& j, const char* nom, std::string_view valeur,
         j += ',';
 }
 
-inline void json_champ(std::string& j, const char* nom, const char* valeur, bool dernier = false)
-{
-    json_champ(j, nom, std::string_view(valeur), dernier);
-}
-
 inline void json_nombre(std::string& j, long valeur)
 {
     char chiffres[24];
@@ -63,11 +58,6 @@ inline void json_champ(std::string& j, const char* nom, long valeur, bool dernie
     json_nombre(j, valeur);
     if (!dernier)
         j += ',';
-}
-
-inline void json_champ(std::string& j, const char* nom, int valeur, bool dernier = false)
-{
-    json_champ(j, nom, long(valeur), dernier);
 }
 
 #endif

@@ -106,13 +106,18 @@ def exemple(d, nom):
                         m.dispatchEvent(new Event('change'));""", nom)
 
 
+def efface(d):
+    """Empties the editor, which has the focus, with the keyboard."""
+    ActionChains(d).key_down(Keys.CONTROL).send_keys("a").key_up(Keys.CONTROL).send_keys(Keys.DELETE).perform()
+
+
 def tape(d, texte):
     """Replaces the source by typing texte in the editor (no tab: Tab gives
     spaces). The editor keeps the indentation of the line before: the checks
     read the text as it then stands."""
     contenu = d.find_element(By.CSS_SELECTOR, ".cm-content")
     contenu.click()
-    ActionChains(d).key_down(Keys.CONTROL).send_keys("a").key_up(Keys.CONTROL).send_keys(Keys.DELETE).perform()
+    efface(d)
     for ligne in texte.split("\n"):
         ActionChains(d).send_keys(ligne).send_keys(Keys.ENTER).perform()
 
@@ -358,29 +363,29 @@ def flux_panneaux(d, programmes):
     ActionChains(d).send_keys(Keys.ESCAPE).perform()
 
 
+def tabule_vers(d, classe, fois):
+    """Presses Tab until the focus is on an element of class classe, at most
+    fois times; whether it got there."""
+    for _ in range(fois):
+        if d.execute_script("return document.activeElement.classList.contains(arguments[0])", classe):
+            return True
+        ActionChains(d).send_keys(Keys.TAB).perform()
+    return d.execute_script("return document.activeElement.classList.contains(arguments[0])", classe)
+
+
 def flux_clavier(d, telechargements):
     """From the top of the page, with keys only: reach the editor, type,
     reach the first message, go to its place, assemble."""
     d.get(d.current_url.split("#")[0])
     pret(d)
     d.execute_script("document.activeElement.blur()")
-    for _ in range(15):
-        if d.execute_script("return document.activeElement.classList.contains('cm-content')"):
-            break
-        ActionChains(d).send_keys(Keys.TAB).perform()
-    verifie(d.execute_script("return document.activeElement.classList.contains('cm-content')"),
-            "clavier : l'editeur n'est pas atteint avec Tab")
-    ActionChains(d).key_down(Keys.CONTROL).send_keys("a").key_up(Keys.CONTROL).send_keys(Keys.DELETE).perform()
+    verifie(tabule_vers(d, "cm-content", 15), "clavier : l'editeur n'est pas atteint avec Tab")
+    efface(d)
     ActionChains(d).send_keys("DUP").send_keys(Keys.ENTER).send_keys("Drop").send_keys(Keys.ENTER).send_keys("END").perform()
     attend(d, lambda: len(messages(d)) == 1, texte="clavier : le message")
     # Escape then Tab leaves the editor; on to the first message.
     ActionChains(d).send_keys(Keys.ESCAPE).send_keys(Keys.TAB).perform()
-    for _ in range(6):
-        if d.execute_script("return document.activeElement.classList.contains('q-message')"):
-            break
-        ActionChains(d).send_keys(Keys.TAB).perform()
-    verifie(d.execute_script("return document.activeElement.classList.contains('q-message')"),
-            "clavier : le message n'est pas atteint avec Tab")
+    verifie(tabule_vers(d, "q-message", 6), "clavier : le message n'est pas atteint avec Tab")
     ActionChains(d).send_keys(Keys.ENTER).perform()
     verifie(d.execute_script("return document.activeElement.classList.contains('cm-content')"
                              " && document.querySelector('.cm-activeLine').textContent.includes('Drop')"),
