@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -16,21 +17,25 @@ void ajoute_casse(std::string& t, std::string_view mot, bool minuscules)
 
 // The text being written, line by line; an empty line waits until
 // something follows it, so that a run of them, or one at either end,
-// leaves at most one.
+// leaves at most one. With a stream, the text goes to it in blocks, each
+// time a block is full and a line is over: a large source is never held
+// laid out as a whole.
 class lignes {
 public:
-    lignes(std::size_t taille, std::vector<long>* origines) : origines_(origines)
+    lignes(std::size_t taille, std::vector<long>* origines, std::ostream* flux) : origines_(origines), flux_(flux)
     {
-        t_.reserve(taille + taille / 4 + 64);
+        t_.reserve(flux != nullptr ? taille_bloc + taille_bloc / 4 : taille + taille / 4 + 64);
     }
 
     // Starts a line, from the source line that starts at origine; its text
     // is then appended to texte().
     std::string& nouvelle(long origine)
     {
-        if (!t_.empty())
+        if (flux_ != nullptr && t_.size() >= taille_bloc)
+            envoie();
+        if (!vide())
             t_ += '\n';
-        if (vide_en_attente_ && !t_.empty()) {
+        if (vide_en_attente_ && !vide()) {
             t_ += '\n';
             if (origines_ != nullptr)
                 origines_->push_back(origine_vide_);
@@ -67,12 +72,28 @@ public:
             t_ += ' ';
         t_.append(commentaire);
     }
-    bool vide() const { return t_.empty(); }
+    // Nothing written yet.
+    bool vide() const { return t_.empty() && !envoye_; }
+    // The text not yet sent to the stream (all of it without a stream).
     std::string& texte() { return t_; }
+    // Sends what is written to the stream.
+    void envoie()
+    {
+        if (flux_ == nullptr || t_.empty())
+            return;
+        flux_->write(t_.data(), std::streamsize(t_.size()));
+        envoye_ = true;
+        t_.clear();
+        debut_derniere_ = 0;
+    }
 
 private:
+    static constexpr std::size_t taille_bloc = std::size_t(1) << 16;
+
     std::string t_;
     std::vector<long>* origines_;
+    std::ostream* flux_;
+    bool envoye_ = false;  // some text has gone to the stream
     std::size_t debut_derniere_ = 0;
     long origine_vide_ = 0;
     bool vide_en_attente_ = false;
@@ -87,13 +108,14 @@ struct morceau {
     long fin;
 };
 
-std::string formate(std::string_view texte, const source_analysee& a, const options_formatage& options,
-                    std::vector<long>* origines)
+namespace {
+
+// Lays texte out into sortie.
+void met_en_page(lignes& sortie, std::string_view texte, const source_analysee& a, const options_formatage& options)
 {
     const long n = long(texte.size());
     const long fin_lue = a.fin_atteinte ? a.apres_fin : n;
     const long debut_end = a.fin_atteinte ? a.apres_fin - 3 : n + 1;  // END's keyword
-    lignes sortie(texte.size(), origines);
     std::size_t e = 0;       // the next statement
     long ligne_enonce = -1;  // the source line start of the last statement written
     long debut = 0;          // the piece under way
@@ -167,7 +189,7 @@ std::string formate(std::string_view texte, const source_analysee& a, const opti
                 r.append(texte.substr(std::size_t(fin_lue)));
                 if (r.back() != '\n')
                     r += '\n';
-                return std::move(r);
+                return;
             }
         } else if (n_commentaires > 0) {
             for (int c = 0; c < n_commentaires; ++c) {
@@ -190,8 +212,23 @@ std::string formate(std::string_view texte, const source_analysee& a, const opti
             debut_ligne = fin + 1;
         debut = fin + 1;
     }
-    std::string& r = sortie.texte();
-    if (!r.empty())
-        r += '\n';
-    return std::move(r);
+    if (!sortie.vide())
+        sortie.texte() += '\n';
+}
+
+}  // namespace
+
+std::string formate(std::string_view texte, const source_analysee& a, const options_formatage& options,
+                    std::vector<long>* origines)
+{
+    lignes sortie(texte.size(), origines, nullptr);
+    met_en_page(sortie, texte, a, options);
+    return std::move(sortie.texte());
+}
+
+void formate(std::ostream& os, std::string_view texte, const source_analysee& a, const options_formatage& options)
+{
+    lignes sortie(texte.size(), nullptr, &os);
+    met_en_page(sortie, texte, a, options);
+    sortie.envoie();
 }

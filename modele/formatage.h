@@ -16,6 +16,7 @@
 #ifndef MODELE_FORMATAGE_H
 #define MODELE_FORMATAGE_H
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,5 +36,7 @@ constexpr std::size_t colonne_commentaires = 33;
 // line of the result comes from (what follows END counts as END's line).
 std::string formate(std::string_view texte, const source_analysee& a, const options_formatage& options = {},
                     std::vector<long>* origines = nullptr);
+// The same text written to os in blocks, as it is laid out.
+void formate(std::ostream& os, std::string_view texte, const source_analysee& a, const options_formatage& options = {});
 
 #endif

@@ -1,6 +1,7 @@
 #include "modele/listage.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "modele/caracteres.h"
@@ -75,57 +76,66 @@ char* a_droite(char* p, unsigned long n, std::size_t largeur)
 // The line numbers of the rows as "%6u  " writes them. The rows come in
 // the order of their lines: a number is the previous one plus one (or the
 // same), and adding one to its digits costs less than writing it afresh (a
-// large source has hundreds of thousands of rows). The digits stand
-// right-aligned before two blanks, blanks before them: a number of up to
-// six digits is the last eight characters, copied at once.
+// large source has hundreds of thousands of rows). A number of up to six
+// digits, with the blanks around it, is one 64-bit word kept in a
+// register: reading back bytes just written one by one would stall every
+// row on the processor's store buffer.
 class numeros {
 public:
-    numeros() { std::memset(texte_, ' ', sizeof texte_); }
-
     // Writes line n and the two blanks after it at p; returns the end.
     char* ecrit(char* p, long n)
     {
-        if (n == n_ + 1)
-            plus_un();
-        else if (n != n_)
+        if (n >= 1000000)
+            return p + std::snprintf(p, 24, "%6lu  ", static_cast<unsigned long>(n));
+        if (n != n_ && !(n == n_ + 1 && plus_un()))
             pose(n);
         n_ = n;
-        if (debut_ >= fin - 6) {
-            std::memcpy(p, texte_ + fin - 6, 8);
-            return p + 8;
-        }
-        const std::size_t largeur = std::size_t(sizeof texte_ - std::size_t(debut_));
-        std::memcpy(p, texte_ + debut_, largeur);
-        return p + largeur;
+        const std::uint64_t octets = en_memoire(mot_);
+        std::memcpy(p, &octets, 8);
+        return p + 8;
     }
 
 private:
-    static constexpr int fin = 22;  // past the last digit, before the two blanks
-
-    void plus_un()
+    static std::uint64_t en_memoire(std::uint64_t mot)
     {
-        int i = fin - 1;
-        while (i >= debut_ && texte_[i] == '9')
-            texte_[i--] = '0';
-        if (i < debut_)
-            texte_[--debut_] = '1';
-        else
-            ++texte_[i];
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        return __builtin_bswap64(mot);
+#else
+        return mot;
+#endif
+    }
+    // The digit at byte k of the word (0 the first character).
+    static unsigned octet(std::uint64_t mot, int k) { return unsigned(mot >> (8 * k)) & 0xFF; }
+    static std::uint64_t avec(std::uint64_t mot, int k, unsigned c)
+    {
+        return (mot & ~(std::uint64_t(0xFF) << (8 * k))) | (std::uint64_t(c) << (8 * k));
+    }
+
+    // False when the number grows past six digits.
+    bool plus_un()
+    {
+        for (int k = 5; k >= 0; --k) {
+            const unsigned c = octet(mot_, k);
+            if (c != '9') {
+                mot_ = avec(mot_, k, c == ' ' ? '1' : c + 1);
+                return true;
+            }
+            mot_ = avec(mot_, k, '0');
+        }
+        return false;
     }
 
     void pose(long n)
     {
-        std::memset(texte_, ' ', fin);
-        debut_ = fin;
+        mot_ = 0x2020202020202020;
         auto v = static_cast<unsigned long>(n);
-        do {
-            texte_[--debut_] = char('0' + v % 10);
+        for (int k = 5; k >= 0 && (k == 5 || v != 0); --k) {
+            mot_ = avec(mot_, k, unsigned('0' + v % 10));
             v /= 10;
-        } while (v != 0);
+        }
     }
 
-    char texte_[24];
-    int debut_ = fin;  // the first digit; no digit yet, 0 below
+    std::uint64_t mot_ = 0x2020202020202020;  // "%6u  " of n_, when below a million (the bytes in memory order)
     long n_ = -1;
 };
 

@@ -138,9 +138,22 @@ bool fichier_sortie::termine()
     reussi = erreur_ == 0;
     if (en_place)
         return reussi;
-    if (reussi && std::rename(provisoire_.c_str(), cible_.c_str()) == 0)
+    if (!reussi)
+        return false;
+#ifdef RENAME_EXCHANGE
+    // The new file and the old one trade names, then the old one goes. A
+    // rename over the old file would do the same, but ext4 then writes the
+    // new one out before it returns (several milliseconds for a large
+    // listing); an exchange is as atomic and leaves that to the system.
+    if (renameat2(AT_FDCWD, provisoire_.c_str(), AT_FDCWD, cible_.c_str(), RENAME_EXCHANGE) == 0) {
+        (void)unlink(provisoire_.c_str());
+        provisoire_.clear();
+        return true;
+    }
+#endif
+    if (std::rename(provisoire_.c_str(), cible_.c_str()) == 0)
         provisoire_.clear();  // in its place: nothing left to remove
-    else if (reussi)
+    else
         erreur_ = errno;
     return erreur_ == 0;
 }

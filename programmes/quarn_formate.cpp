@@ -11,6 +11,8 @@
 // not laid out; 2 a file that cannot be read or written, or a wrong
 // command line.
 #include <iostream>
+#include <optional>
+#include <streambuf>
 #include <string>
 
 #include <unistd.h>
@@ -43,23 +45,59 @@ const char* const aide =
     "Statut : 0 tout va bien, 1 un source refuse (ou, avec --verifier, un fichier\n"
     "qui n'est pas en page), 2 un fichier illisible ou impossible a ecrire.\n";
 
-enum class issue { faite, refusee, impossible };
-
-// Lays out texte, read from chemin; on errors writes the messages.
-issue met_en_page(const std::string& chemin, std::string_view texte, const options_formatage& options,
-                  std::string& resultat)
+// Analyses texte, read from chemin; on errors writes the messages and
+// gives nothing: the source is not laid out.
+std::optional<source_analysee> analyse_sans_erreur(const std::string& chemin, std::string_view texte)
 {
-    options_analyse analyse_options;
-    analyse_options.limite_erreurs = limite_erreurs_habituelle;
-    const source_analysee a = analyse(texte, analyse_options);
-    if (a.erreurs > 0) {
-        std::cout.flush();
-        const bool couleur = couleurs_voulues(choix_couleur::automatique, STDERR_FILENO);
-        ecrit_verification(std::cerr, chemin, texte, a, analyse_options.limite_erreurs, couleur);
-        return issue::refusee;
+    options_analyse options;
+    options.limite_erreurs = limite_erreurs_habituelle;
+    source_analysee a = analyse(texte, options);
+    if (a.erreurs == 0)
+        return a;
+    std::cout.flush();
+    const bool couleur = couleurs_voulues(choix_couleur::automatique, STDERR_FILENO);
+    ecrit_verification(std::cerr, chemin, texte, a, options.limite_erreurs, couleur);
+    return std::nullopt;
+}
+
+// A stream buffer that only tells whether what is written to it is the
+// text given, so that a source is compared with its layout block by
+// block, never held laid out as a whole.
+class comparaison : public std::streambuf {
+public:
+    explicit comparaison(std::string_view texte) : texte_(texte) {}
+    bool egal() const { return egal_ && lus_ == texte_.size(); }
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        const std::size_t taille = std::size_t(n);
+        egal_ = egal_ && taille <= texte_.size() - lus_ && texte_.compare(lus_, taille, s, taille) == 0;
+        if (egal_)
+            lus_ += taille;
+        return n;
     }
-    resultat = formate(texte, a, options);
-    return issue::faite;
+    int_type overflow(int_type c) override
+    {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            const char octet = traits_type::to_char_type(c);
+            xsputn(&octet, 1);
+        }
+        return traits_type::not_eof(c);
+    }
+
+private:
+    std::string_view texte_;
+    std::size_t lus_ = 0;
+    bool egal_ = true;
+};
+
+bool deja_en_page(std::string_view texte, const source_analysee& a, const options_formatage& options)
+{
+    comparaison c(texte);
+    std::ostream os(&c);
+    formate(os, texte, a, options);
+    return c.egal();
 }
 
 int formate_sources(int argc, char** argv)
@@ -83,13 +121,13 @@ int formate_sources(int argc, char** argv)
             std::cerr << programme << " : impossible de lire l'entree standard : " << raison_source(lue) << std::endl;
             return 2;
         }
-        std::string resultat;
-        const issue i = met_en_page("<entree standard>", source.texte(), options, resultat);
-        if (i != issue::faite)
+        const std::optional<source_analysee> a = analyse_sans_erreur("<entree standard>", source.texte());
+        if (!a)
             return 1;
         if (verifier)
-            return resultat == source.texte() ? 0 : 1;
-        return ecrit_sortie_standard(programme, resultat) ? 0 : 2;
+            return deja_en_page(source.texte(), *a, options) ? 0 : 1;
+        formate(std::cout, source.texte(), *a, options);
+        return termine_sortie_standard(programme) ? 0 : 2;
     }
 
     int statut = 0;
@@ -102,24 +140,26 @@ int formate_sources(int argc, char** argv)
             statut = 2;
             continue;
         }
-        std::string resultat;
-        if (met_en_page(chemin, source.texte(), options, resultat) != issue::faite) {
+        const std::string_view texte = source.texte();
+        const std::optional<source_analysee> a = analyse_sans_erreur(chemin, texte);
+        if (!a) {
             statut = std::max(statut, 1);
             continue;
         }
         if (verifier) {
-            if (resultat != source.texte()) {
+            if (!deja_en_page(texte, *a, options)) {
                 std::cout << chemin << '\n';
                 statut = std::max(statut, 1);
             }
         } else if (en_place) {
-            if (resultat != source.texte()
-                && !ecrit_fichier(programme, chemin, [&](std::ostream& os) { os << resultat; }))
+            // A file already laid out is left as it is, its date included.
+            if (!deja_en_page(texte, *a, options)
+                && !ecrit_fichier(programme, chemin, [&](std::ostream& os) { formate(os, texte, *a, options); }))
                 statut = 2;
         } else {
             if (plusieurs)
                 std::cout << (premier ? "" : "\n") << "==> " << chemin << " <==\n";
-            std::cout << resultat;
+            formate(std::cout, texte, *a, options);
         }
         premier = false;
     }

@@ -537,6 +537,10 @@ std::string mise_en_page_fidele(std::string_view texte)
         options_formatage options;
         options.minuscules = minuscules;
         const std::string f = formate(texte, a, options);
+        std::ostringstream en_blocs;
+        formate(en_blocs, texte, a, options);
+        if (en_blocs.str() != f)
+            return "written to a stream, the layout differs:\n" + en_blocs.str();
         // The statements alone, runs of empty ones grouped, give the same.
         options_analyse sans_jetons;
         if (formate(texte, analyse(texte, sans_jetons), options) != f)

@@ -6,13 +6,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <cstdio>
+#include <cstring>
 #include <random>
+#include <sstream>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "modele/analyse.h"
 #include "modele/desassemblage.h"
+#include "modele/listage.h"
 #include "modele/analyse.h"
 #include "tests/proprietes.h"
 
@@ -110,6 +114,35 @@ TEST(ListeEtDesassemblage, SurLesSourcesDuProjetEtEngendrees)
         ASSERT_EQ(aller_retour(a.machine), "") << texte;
     }
     EXPECT_GT(assembles, 200);
+}
+
+// The line numbers of the rows, as "%6u" writes them, past a million lines
+// too: the rows count their numbers up rather than write them afresh.
+TEST(ListeEtDesassemblage, NumerosDeLignesAuDelaDUnMillion)
+{
+    std::string texte(999997, '\n');
+    texte += "NOP\nNOP\tNOP\n\nNOP\nEND\n";
+    const source_analysee a = analyse(texte);
+    ASSERT_EQ(a.erreurs, 0);
+    std::ostringstream ecrit;
+    liste(ecrit, texte, a);
+    std::istringstream rangees(ecrit.str());
+    std::vector<long> numeros;  // the line of every row
+    for (long n = 1; n <= 999997; ++n)
+        numeros.push_back(n);
+    for (const long n : {999998, 999999, 999999, 1000000, 1000001, 1000002})
+        numeros.push_back(n);
+    std::string rangee;
+    for (const long n : numeros) {
+        ASSERT_TRUE(std::getline(rangees, rangee));
+        char attendu[16];
+        const int longueur = std::snprintf(attendu, sizeof attendu, "%6ld", n);
+        ASSERT_EQ(rangee.substr(0, std::size_t(longueur)), attendu) << rangee;
+        ASSERT_TRUE(rangee.size() == std::size_t(longueur) || rangee.compare(std::size_t(longueur), 2, "  ") == 0)
+            << rangee;
+    }
+    ASSERT_TRUE(std::getline(rangees, rangee));
+    EXPECT_EQ(rangee, "");  // then the label table
 }
 
 // Any bytes: a refusal with a reason, or a source that gives them back.

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """quarn-formate on the benchmark's five programs (bench/genere.py writes
-them): laid out twice, the text does not change; quarn assembles the
+them): laid out twice, the text does not change; --verifier and -i agree
+with the printed layout; quarn assembles the
 layout into the same machine file; quarn-verifie gives the same messages
 but for their places; the comments are the same, in order; no tab.
 
@@ -49,6 +50,15 @@ class FormateBench(unittest.TestCase):
                     texte = open(source, encoding="latin-1").read()
                     self.assertEqual(COMMENTAIRE.findall(une.decode("latin-1")), COMMENTAIRE.findall(texte))
                     self.assertNotIn(b"\t", une)
+                    # The layout is compared and rewritten block by block:
+                    # --verifier passes it and not the source, -i writes it.
+                    verifie = subprocess.run([FORMATE, "--verifier", en_page, source], capture_output=True)
+                    self.assertEqual((verifie.returncode, verifie.stdout), (1, source.encode() + b"\n"))
+                    copie = os.path.join(dossier, nom + "_i.qn")
+                    with open(copie, "wb") as f:
+                        f.write(open(source, "rb").read())
+                    subprocess.run([FORMATE, "-i", copie], check=True, capture_output=True)
+                    self.assertEqual(open(copie, "rb").read(), une)
 
 
 if __name__ == "__main__":
