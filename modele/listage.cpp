@@ -221,8 +221,6 @@ public:
     {
     }
 
-    // The line of the next statement.
-    long ligne() const { return numero_; }
 
     // The next `fois` statements, each with the columns c.
     void ecrit(const colonnes& c, int fois)
@@ -290,11 +288,8 @@ void liste(std::ostream& os, std::string_view texte, const source_analysee& a)
 {
     rangees r(os, texte);
     const resolution& resolue = a.resolue;
-    std::vector<long> ligne_entree;  // the line of each entry's first record
-    ligne_entree.reserve(resolue.adresses.size());
     std::size_t entree = 0;
     for (const enonce& e : a.enonces) {
-        ligne_entree.push_back(r.ligne());
         r.ecrit(colonnes_de(texte, a, entree), e.repetitions);
         ++entree;
     }
@@ -325,7 +320,7 @@ void liste(std::ostream& os, std::string_view texte, const source_analysee& a)
         p = a_droite(p, e.adresse & 0xFFFF, 5);
         *p++ = ' ';
         *p++ = ' ';
-        p = a_droite(p, static_cast<unsigned long>(ligne_entree[std::size_t(e.entree)]), 6);
+        p = a_droite(p, static_cast<unsigned long>(a.enonces[std::size_t(e.entree)].place.ligne), 6);
         *p++ = ' ';
         *p++ = ' ';
         p = a_droite(p, static_cast<unsigned long>(e.utilisations), 5);
