@@ -5,6 +5,8 @@
 #include <ostream>
 #include <vector>
 
+#include "modele/fins_d_enonces.h"
+
 namespace {
 
 constexpr std::string_view retrait = "        ";
@@ -120,16 +122,11 @@ void met_en_page(lignes& sortie, std::string_view texte, const source_analysee& 
     long ligne_enonce = -1;  // the source line start of the last statement written
     long debut = 0;          // the piece under way
     long debut_ligne = 0;    // the start of its source line
-    long fin_ligne = -1;     // the end of that line (its line feed, or the end)
+    fins_d_enonces fins(texte);
     const auto texte_de = [&](morceau m) { return texte.substr(std::size_t(m.debut), std::size_t(m.fin - m.debut)); };
     while (debut <= n) {
         // The end of the piece: the line's end, or a tab before it.
-        if (fin_ligne < debut) {
-            const void* lf = std::memchr(texte.data() + debut, '\n', std::size_t(n - debut));
-            fin_ligne = lf == nullptr ? n : long(static_cast<const char*>(lf) - texte.data());
-        }
-        const void* tab = std::memchr(texte.data() + debut, '\t', std::size_t(fin_ligne - debut));
-        const long fin = tab == nullptr ? fin_ligne : long(static_cast<const char*>(tab) - texte.data());
+        const long fin = long(fins.apres(std::size_t(debut)));
 
         // Its words, from its statement: a label, or a keyword and its
         // operand; END, which is no statement, from where it ends.
