@@ -65,13 +65,13 @@ const char* nom_sorte(sorte_message s);
 // held whole, as the programs write it: what is wrong, then, after a
 // joiner (" : " most often), what to do about it.
 struct message {
-    message(gravite niveau, sorte_message sorte, long position, long debut, long fin, std::string_view texte,
+    // (The text is taken over, not copied: a source may have thousands of
+    // warnings.)
+    message(gravite niveau, sorte_message sorte, long position, long debut, long fin, std::string texte,
             std::string_view conseil = {}, std::string_view liaison = " : ")
         : niveau(niveau), sorte(sorte), position(std::int32_t(position)), debut(std::int32_t(debut)),
-          fin(std::int32_t(fin)), longueur_texte_(std::uint32_t(texte.size()))
+          fin(std::int32_t(fin)), complet_(std::move(texte)), longueur_texte_(std::uint32_t(complet_.size()))
     {
-        complet_.reserve(texte.size() + (conseil.empty() ? 0 : liaison.size() + conseil.size()));
-        complet_.append(texte);
         if (!conseil.empty())
             complet_.append(liaison).append(conseil);
         debut_conseil_ = conseil.empty() ? std::uint32_t(complet_.size()) : std::uint32_t(complet_.size() - conseil.size());

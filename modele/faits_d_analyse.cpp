@@ -60,7 +60,7 @@ bool commence_un_jeton(char c)
 message erreur(long position, long debut, long fin, sorte_message sorte, std::string_view texte,
                std::string_view conseil, probleme origine)
 {
-    message m(gravite::erreur, sorte, position, debut, std::max(fin, debut + 1), texte, conseil);
+    message m(gravite::erreur, sorte, position, debut, std::max(fin, debut + 1), std::string(texte), conseil);
     m.origine = origine;
     return m;
 }

@@ -116,12 +116,12 @@ private:
     // Where the record of that rank stands.
     const pile_place& place_enonce(long rang);
 
-    bool ajoute(gravite niveau, sorte_message sorte, long position, long debut, long fin, std::string_view texte,
+    bool ajoute(gravite niveau, sorte_message sorte, long position, long debut, long fin, std::string texte,
                 std::optional<probleme> origine = std::nullopt, long cle = -1, std::string_view conseil = {},
                 std::string_view liaison = " : ");
     // A message about the operand or token at position: the underline covers
     // its word.
-    void ajoute_mot(gravite niveau, sorte_message sorte, long position, std::string_view texte);
+    void ajoute_mot(gravite niveau, sorte_message sorte, long position, std::string texte);
 
     void operandes();
     void operande_instruction(long entree, const enonce& l);
@@ -156,21 +156,21 @@ const pile_place& verificateur::place_enonce(long rang_cherche)
 }
 
 bool verificateur::ajoute(gravite niveau, sorte_message sorte, long position, long debut, long fin,
-                          std::string_view texte, std::optional<probleme> origine, long cle, std::string_view conseil,
+                          std::string texte, std::optional<probleme> origine, long cle, std::string_view conseil,
                           std::string_view liaison)
 {
-    message m(niveau, sorte, position, debut, std::max(fin, debut + 1), texte, conseil, liaison);
+    message m(niveau, sorte, position, debut, std::max(fin, debut + 1), std::move(texte), conseil, liaison);
     m.origine = origine;
     return r_.ajoute(std::move(m), cle);
 }
 
-void verificateur::ajoute_mot(gravite niveau, sorte_message sorte, long position, std::string_view texte)
+void verificateur::ajoute_mot(gravite niveau, sorte_message sorte, long position, std::string texte)
 {
     long fin = position;
     while (fin < long(texte_.size()) && texte_[std::size_t(fin)] != ' ' && texte_[std::size_t(fin)] != '\t'
            && texte_[std::size_t(fin)] != '\n' && texte_[std::size_t(fin)] != '/')
         ++fin;
-    ajoute(niveau, sorte, position, position, fin, texte);
+    ajoute(niveau, sorte, position, position, fin, std::move(texte));
 }
 
 // The order in which the messages are made decides between messages at
@@ -301,7 +301,7 @@ void verificateur::chiffres(const pile_place& p, std::string_view operande, cons
     texte += "lit " + std::to_string(valeur_operande(operande));
     if (a_.resolue.cherche(std::string(operande) + ":") != nullptr)
         texte += texte_de({" (voulez-vous dire l'etiquette \"", operande, ":\" ?)"});
-    ajoute_mot(gravite::avertissement, sorte_message::chiffre_hors_base, p.operande, texte);
+    ajoute_mot(gravite::avertissement, sorte_message::chiffre_hors_base, p.operande, std::move(texte));
 }
 
 // Code and labels past $FFFF: the machine's addresses have 16 bits.
