@@ -6,7 +6,9 @@ they compare.
    equal byte for byte (nasm and as write quarn's header themselves), or the
    benchmark stops with status 1.
 2. Timing: ROUNDS rounds per program; in each round the three run, and the
-   companion programs quarn-verifie and quarn-liste beside them, in an
+   companion programs quarn-verifie, quarn-liste (its listing written to
+   a file, as quarn writes its log) and quarn-formate (its layout on
+   standard output, as an editor reads it) beside them, in an
    order that turns from round to round, each twice: a first run, its
    output files removed before, and a second run, which finds them there
    (what a student does all day). bench/chrono runs each one and gives its
@@ -49,7 +51,7 @@ def sorties(outil, nom):
     """The files a timed command writes, removed before a first run."""
     return {"quarn": [nom + ".log", nom + ".bin"], "quarn avant": [nom + ".avant.log", nom + ".avant.bin"],
             "nasm": [nom + ".nasm.bin"], "as": [nom + ".o"], "quarn-liste": [nom + ".lst"],
-            "quarn-verifie": []}[outil]
+            "quarn-verifie": [], "quarn-formate": []}[outil]
 
 
 def commandes_outils(quarn, nom):
@@ -58,6 +60,7 @@ def commandes_outils(quarn, nom):
     return {
         "quarn-verifie": [os.path.join(dossier, "quarn-verifie"), nom],
         "quarn-liste": [os.path.join(dossier, "quarn-liste"), "-o", nom + ".lst", nom],
+        "quarn-formate": [os.path.join(dossier, "quarn-formate"), nom + ".qn"],
     }
 
 
@@ -89,7 +92,7 @@ def verifie(quarn, dossier):
 
 
 def chronometre(quarn, dossier, tours):
-    outils = ["quarn", "nasm", "as", "quarn-verifie", "quarn-liste"]
+    outils = ["quarn", "nasm", "as", "quarn-verifie", "quarn-liste", "quarn-formate"]
     avant = os.environ.get("QUARN_AVANT")
     if avant:
         outils.append("quarn avant")
@@ -121,7 +124,8 @@ def chronometre(quarn, dossier, tours):
                            (med("quarn avant", p, 0), rapport("quarn", "quarn avant", p)) if avant else None))
             compagnons.append((nom, p, med("quarn-verifie", p, 0), rapport("quarn-verifie", "quarn", p),
                                med("quarn-liste", p, 0), rapport("quarn-liste", "quarn", p),
-                               med("quarn-verifie", p, 1), med("quarn-liste", p, 1)))
+                               med("quarn-formate", p, 0), rapport("quarn-formate", "quarn", p),
+                               med("quarn-verifie", p, 1), med("quarn-liste", p, 1), med("quarn-formate", p, 1)))
         systeme[nom] = (med("quarn", "premier", 2), med("quarn", "premier", 3))
     print()
     print("| program | run | lines | quarn ms | nasm ms | as ms | quarn/as | quarn/nasm "
@@ -132,10 +136,12 @@ def chronometre(quarn, dossier, tours):
               % (nom, p, n, tq * 1000, tn * 1000, ta * 1000, ra, rn, mq, mn, ma)
               + (" %.1f | %.2f |" % (ref[0] * 1000, ref[1]) if ref else ""))
     print()
-    print("| program | run | quarn-verifie ms | verifie/quarn | quarn-liste ms | liste/quarn | verifie KiB | liste KiB |")
-    print("|---|---|---:|---:|---:|---:|---:|---:|")
-    for nom, p, tv, rv, tl, rl, mv, ml in compagnons:
-        print("| %s | %s | %.1f | %.2f | %.1f | %.2f | %d | %d |" % (nom, p, tv * 1000, rv, tl * 1000, rl, mv, ml))
+    print("| program | run | quarn-verifie ms | verifie/quarn | quarn-liste ms | liste/quarn | quarn-formate ms "
+          "| formate/quarn | verifie KiB | liste KiB | formate KiB |")
+    print("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    for nom, p, tv, rv, tl, rl, tf, rf, mv, ml, mf in compagnons:
+        print("| %s | %s | %.1f | %.2f | %.1f | %.2f | %.1f | %.2f | %d | %d | %d |"
+              % (nom, p, tv * 1000, rv, tl * 1000, rl, tf * 1000, rf, mv, ml, mf))
     for nom in ("large", "commentaires"):
         utilisateur, noyau = systeme[nom]
         print("\nquarn on %s, first run: %.1f ms of user time, %.1f ms of system time (reading the source, "

@@ -27,7 +27,7 @@ if [ ${#manquants[@]} -gt 0 ]; then
 fi
 
 cmake -S "$racine" -B "$construction" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$construction" -j2 --target quarn quarn-verifie quarn-liste >/dev/null
+cmake --build "$construction" -j2 --target quarn quarn-verifie quarn-liste quarn-formate >/dev/null
 c++ -O2 -o "$construction/chrono" "$racine/bench/chrono.cpp"
 python3 "$racine/bench/genere.py" "$construction/programmes"
 python3 "$racine/bench/mesure.py" "$construction/chrono" "$construction/quarn" "$construction/programmes" "$tours"
