@@ -12,5 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     const source_analysee v = analyse(texte);
     exige(accord_avec_quarn(texte, v));
     exige(messages_ecrits(texte, v, taille % 2 == 1));
+    exige(analyse_allegee_fidele(texte, v));
     return 0;
 }

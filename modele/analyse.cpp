@@ -97,7 +97,11 @@ source_analysee analyse(std::string_view texte, const options_analyse& options)
         silencieux rien;
         a.resolue = resout(a.enonces, texte, rien);
     } else {
-        verifie_programme(r, faits);
+        verifie_programme(r, faits, options.avertissements);
+    }
+    if (!options.codes) {
+        r.range();
+        return a;
     }
     a.codes.resize(a.enonces.size());
     for (std::size_t e = 0; e < a.enonces.size(); ++e) {

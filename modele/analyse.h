@@ -115,6 +115,12 @@ struct options_analyse {
     bool jetons = false;     // keep every token, comment and unknown character
     long limite_erreurs = 0; // keep at most this many errors, the first in
                              // the source (0: all); the others are counted
+    // What a tool may go without, to go faster: the checks that only warn
+    // (the errors, with their notes, are found all the same, and erreurs
+    // is exact; the warnings and notes that remain are some of them only),
+    // and each statement's bytes with the machine file.
+    bool avertissements = true;
+    bool codes = true;
 };
 
 struct source_analysee {
@@ -131,10 +137,11 @@ struct source_analysee {
     // Where everything lands: the counter at each statement, the labels
     // with their uses.
     resolution resolue;
-    // What each statement encodes to, label operands resolved.
+    // What each statement encodes to, label operands resolved (when
+    // asked for).
     std::vector<code_enonce> codes;
-    // The machine file quarn writes, when there is no error; its base
-    // address.
+    // The machine file quarn writes, when there is no error and the bytes
+    // were asked for; its base address.
     std::optional<std::string> fichier_machine;
     std::uint32_t base = 0;
 

@@ -108,7 +108,7 @@ public:
     {
     }
 
-    void lance();
+    void lance(bool avertissements);
 
 private:
     const pile_place& place(long entree) const { return enonces_[std::size_t(entree)].place; }
@@ -176,7 +176,7 @@ void verificateur::ajoute_mot(gravite niveau, sorte_message sorte, long position
 // The order in which the messages are made decides between messages at
 // the same place: the operands' warnings, the code past $FFFF, the label
 // and size errors, the labels never used, the text after END.
-void verificateur::lance()
+void verificateur::lance(bool avertissements)
 {
     class recueil : public rapporteur {
     public:
@@ -191,6 +191,10 @@ void verificateur::lance()
         std::vector<diagnostic>& faits_;
     } recueil(faits_resolution_);
     a_.resolue = resout(enonces_, texte_, recueil);
+    if (!avertissements) {
+        faits_du_programme();
+        return;
+    }
     operandes();
     depassements();
     faits_du_programme();
@@ -439,7 +443,7 @@ void verificateur::texte_apres_end()
 
 }  // namespace
 
-void verifie_programme(redaction& r, const faits_d_analyse& faits)
+void verifie_programme(redaction& r, const faits_d_analyse& faits, bool avertissements)
 {
-    verificateur(r, faits).lance();
+    verificateur(r, faits).lance(avertissements);
 }

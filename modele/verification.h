@@ -78,8 +78,8 @@ private:
 
 // The checks of the program once parsed and resolved: its operands, ORG,
 // addresses past $FFFF, the labels' errors, labels never used, text after
-// END.
-void verifie_programme(redaction& r, const faits_d_analyse& faits);
+// END; without avertissements, the labels' errors only.
+void verifie_programme(redaction& r, const faits_d_analyse& faits, bool avertissements = true);
 
 // Shared by both: the word of label characters around position p, and the
 // end of the statement holding p (its tab or line feed, or the end).

@@ -49,11 +49,17 @@ const char* const aide =
 // gives nothing: the source is not laid out.
 std::optional<source_analysee> analyse_sans_erreur(const std::string& chemin, std::string_view texte)
 {
+    // The layout needs the statements alone, and whether there is an error:
+    // the warnings and the bytes are left out, until a source with errors
+    // is analysed again in full for its messages.
     options_analyse options;
     options.limite_erreurs = limite_erreurs_habituelle;
-    source_analysee a = analyse(texte, options);
-    if (a.erreurs == 0)
+    options.avertissements = false;
+    options.codes = false;
+    if (source_analysee a = analyse(texte, options); a.erreurs == 0)
         return a;
+    options.avertissements = true;
+    const source_analysee a = analyse(texte, options);
     std::cout.flush();
     const bool couleur = couleurs_voulues(choix_couleur::automatique, STDERR_FILENO);
     ecrit_verification(std::cerr, chemin, texte, a, options.limite_erreurs, couleur);

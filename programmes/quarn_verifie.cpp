@@ -46,6 +46,7 @@ int verifie(int argc, char** argv)
                                 {"limite-erreurs", 0, "un nombre"}});
     choix_couleur choix;
     options_analyse options;
+    options.codes = false;  // the messages are all it writes
     if (const std::optional<int> fin = lit_avec_messages(commande, argc, argv, choix, options.limite_erreurs))
         return *fin;
     const bool strict = commande.donnee("strict");

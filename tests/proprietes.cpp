@@ -194,6 +194,34 @@ std::string accord_avec_quarn(std::string_view texte, const source_analysee& v)
     return ecart;
 }
 
+std::string analyse_allegee_fidele(std::string_view texte, const source_analysee& v, long lim)
+{
+    options_analyse options;
+    options.limite_erreurs = lim;
+    options.avertissements = false;
+    options.codes = false;
+    const source_analysee a = analyse(texte, options);
+    if (a.erreurs != v.erreurs || a.erreurs_omises != v.erreurs_omises)
+        return "without its warnings, another count of errors: " + std::to_string(a.erreurs);
+    if (a.enonces.size() != v.enonces.size() || a.resolue.adresses != v.resolue.adresses
+        || a.resolue.etiquette_de != v.resolue.etiquette_de || a.fin_atteinte != v.fin_atteinte
+        || a.apres_fin != v.apres_fin || a.interrompue != v.interrompue)
+        return "without its warnings, other statements or labels";
+    // The errors and the notes that explain them, in order.
+    const auto erreurs = [](const source_analysee& x) {
+        std::string s;
+        for (const message& m : x.messages) {
+            if (m.niveau == gravite::erreur || m.sorte == sorte_message::premiere_definition)
+                s += std::to_string(m.position) + ":" + std::to_string(m.debut) + "-" + std::to_string(m.fin) + " "
+                     + nom_sorte(m.sorte) + " " + m.complet() + "\n";
+        }
+        return s;
+    };
+    if (erreurs(a) != erreurs(v))
+        return "without its warnings, other errors:\n" + erreurs(a) + "--- in full ---\n" + erreurs(v);
+    return "";
+}
+
 std::string messages_ecrits(std::string_view texte, const source_analysee& v, bool couleur)
 {
     std::ostringstream ecrit;

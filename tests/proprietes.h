@@ -32,6 +32,11 @@ std::string accord_avec_quarn(std::string_view texte);
 // The same, with the verification of texte already made.
 std::string accord_avec_quarn(std::string_view texte, const source_analysee& v);
 
+// Analysed without its warnings and bytes (options_analyse), texte has
+// the same statements, labels, errors and notes on errors as analysed in
+// full (v), with the limit of errors lim.
+std::string analyse_allegee_fidele(std::string_view texte, const source_analysee& v, long lim = 0);
+
 // The verifier's messages as quarn-verifie writes them: each one's first
 // line at its line and column (counted here on the text), then, when its
 // line is not empty, that line and a caret under its column. With

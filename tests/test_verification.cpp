@@ -42,6 +42,7 @@ TEST(Accord, ExemplesEtFixtures)
         const source_analysee v = analyse(texte);
         EXPECT_EQ(accord_avec_quarn(texte, v), "") << texte;
         EXPECT_EQ(messages_ecrits(texte, v, false), "") << texte;
+        EXPECT_EQ(analyse_allegee_fidele(texte, v), "") << texte;
     }
 }
 
@@ -56,6 +57,10 @@ TEST(Accord, SourcesEngendreesEtMutees)
             const source_analysee v = analyse(texte);
             ASSERT_EQ(accord_avec_quarn(texte, v), "") << texte;
             ASSERT_EQ(messages_ecrits(texte, v, i % 2 == 1), "") << texte;
+            ASSERT_EQ(analyse_allegee_fidele(texte, v), "") << texte;
+            options_analyse une_erreur;
+            une_erreur.limite_erreurs = 1;
+            ASSERT_EQ(analyse_allegee_fidele(texte, analyse(texte, une_erreur), 1), "") << texte;
         }
     }
 }
