@@ -445,5 +445,8 @@ void verificateur::texte_apres_end()
 
 void verifie_programme(redaction& r, const faits_d_analyse& faits, bool avertissements)
 {
+    // A source with many warnings has about one per statement.
+    if (avertissements)
+        r.prevoit(r.a.enonces.size() / 2 + 16);
     verificateur(r, faits).lance(avertissements);
 }

@@ -43,6 +43,13 @@ public:
     // series only the first ones up to the limit are kept, among which
     // range() finds the first of all.
     void nouvelle_serie() { gardees_ = 0; }
+    // Room for n more messages at once, rather than in ever larger copies
+    // (room never written to costs nothing).
+    void prevoit(std::size_t n)
+    {
+        a.messages.reserve(a.messages.size() + n);
+        cles_.reserve(cles_.size() + n);
+    }
 
     const std::string_view texte;
     source_analysee& a;
