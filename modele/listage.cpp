@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "modele/caracteres.h"
 #include "modele/fins_d_enonces.h"
@@ -172,10 +173,10 @@ void trie_par_suites(std::vector<std::size_t>& v, Avant avant)
 class rangees {
 public:
     rangees(std::ostream& os, std::string_view texte)
-        : os_(os), bloc_(2 * longueur_bloc, '\0'), ecrit_(bloc_.data()), texte_(texte), fins_(texte)
+        : os_(os), bloc_(new char[2 * longueur_bloc]), taille_(2 * longueur_bloc), ecrit_(bloc_.get()), texte_(texte),
+          fins_(texte)
     {
     }
-
 
     // The next `fois` statements, each with the columns c.
     void ecrit(const colonnes& c, int fois)
@@ -184,12 +185,13 @@ public:
             const std::size_t fin = fins_.apres(debut_);
             const char* const enonce = texte_.data() + std::min(debut_, texte_.size());
             const std::size_t longueur = fin - debut_;
-            if (std::size_t(ecrit_ - bloc_.data()) >= longueur_bloc)
+            if (std::size_t(ecrit_ - bloc_.get()) >= longueur_bloc)
                 vide();
-            if (longueur + hors_texte > bloc_.size() - std::size_t(ecrit_ - bloc_.data())) {
+            if (longueur + hors_texte > taille_ - std::size_t(ecrit_ - bloc_.get())) {
                 vide();  // a statement longer than the room left
-                bloc_.resize(longueur + hors_texte);
-                ecrit_ = bloc_.data();
+                taille_ = std::max(taille_, longueur + hors_texte);
+                bloc_.reset(new char[taille_]);
+                ecrit_ = bloc_.get();
             }
             // The row as printf("%6u  %-4s  %-8s  %s\n") writes it, trailing
             // blanks removed.
@@ -217,8 +219,8 @@ public:
 
     void vide()
     {
-        os_.write(bloc_.data(), ecrit_ - bloc_.data());
-        ecrit_ = bloc_.data();
+        os_.write(bloc_.get(), ecrit_ - bloc_.get());
+        ecrit_ = bloc_.get();
     }
 
 private:
@@ -228,7 +230,9 @@ private:
     static constexpr std::size_t longueur_bloc = std::size_t(1) << 16;
 
     std::ostream& os_;
-    std::string bloc_;
+    // Never filled in advance: only the pages that rows reach are touched.
+    std::unique_ptr<char[]> bloc_;
+    std::size_t taille_;
     char* ecrit_;
     const std::string_view texte_;
     fins_d_enonces fins_;
