@@ -13,7 +13,7 @@ namespace {
 
 // Kinds of the protocol.
 constexpr int gravite_erreur = 1, gravite_avertissement = 2, gravite_information = 3;
-constexpr int etiquette_inutile_tag = 1;                      // DiagnosticTag.Unnecessary
+constexpr std::string_view etiquette_inutile_tag = ",\"tags\":[1]";  // DiagnosticTag.Unnecessary
 constexpr int symbole_constante = 14;                         // SymbolKind.Constant
 constexpr int completion_mot_cle = 14, completion_reference = 18;  // CompletionItemKind
 constexpr int surlignage_lecture = 2, surlignage_ecriture = 3;      // DocumentHighlightKind
@@ -239,7 +239,7 @@ void diagnostic_texte(std::string& sortie, const std::string& uri, document& d, 
     sortie += ",\"source\":\"quarn\",\"message\":";
     chaine_json(sortie, m.complet());
     if (m.sorte == sorte_message::etiquette_inutile)
-        sortie += ",\"tags\":[1]";
+        sortie += etiquette_inutile_tag;
     if (m.lie >= 0) {
         const std::string nom(d.source().substr(std::size_t(m.lie), std::size_t(m.lie_fin - m.lie)));
         sortie += ",\"relatedInformation\":[{\"location\":{\"uri\":";
