@@ -74,6 +74,19 @@ public:
             t_ += ' ';
         t_.append(commentaire);
     }
+    // Lines of the source that go over as they stand, after the one
+    // nouvelle() started: each one's origin, then all their text, line
+    // feeds between them, with where the last one starts in it.
+    void origine(long o)
+    {
+        if (origines_ != nullptr)
+            origines_->push_back(o);
+    }
+    void telles_quelles(std::string_view texte, std::size_t derniere)
+    {
+        debut_derniere_ = t_.size() + derniere;
+        t_.append(texte);
+    }
     // Nothing written yet.
     bool vide() const { return t_.empty() && !envoye_; }
     // The text not yet sent to the stream (all of it without a stream).
@@ -124,9 +137,45 @@ void met_en_page(lignes& sortie, std::string_view texte, const source_analysee& 
     long debut_ligne = 0;    // the start of its source line
     fins_d_enonces fins(texte);
     const auto texte_de = [&](morceau m) { return texte.substr(std::size_t(m.debut), std::size_t(m.fin - m.debut)); };
+    // Whether the line [p, f) stands as it is laid out: a comment alone
+    // from column 1, nothing after it, no tab, no statement, not END.
+    const auto telle_quelle = [&](long p, long f) {
+        if (f - p < 4 || texte[std::size_t(p)] != '/' || texte[std::size_t(p + 1)] != '*'
+            || texte[std::size_t(f - 1)] == ' ' || (f < n && texte[std::size_t(f)] != '\n'))
+            return false;
+        while (e < a.enonces.size() && a.enonces[e].place.debut < p)
+            ++e;
+        if (e < a.enonces.size() && a.enonces[e].place.debut == p && a.enonces[e].place.jeton >= 0)
+            return false;
+        return debut_end < p || debut_end >= f;
+    };
     while (debut <= n) {
         // The end of the piece: the line's end, or a tab before it.
         const long fin = long(fins.apres(std::size_t(debut)));
+
+        // Most lines of a commented source stand as they are laid out: such
+        // a line, and those like it that follow, go over in one copy.
+        if (debut == debut_ligne && telle_quelle(debut, fin)) {
+            sortie.nouvelle(debut_ligne);
+            long derniere = debut;  // the start of the run's last line
+            long bout = fin;
+            while (bout < n) {
+                const long suivante = long(fins.apres(std::size_t(bout + 1)));
+                if (!telle_quelle(bout + 1, suivante))
+                    break;
+                derniere = bout + 1;
+                bout = suivante;
+                sortie.origine(derniere);
+            }
+            sortie.telles_quelles(texte.substr(std::size_t(debut), std::size_t(bout - debut)),
+                                  std::size_t(derniere - debut));
+            ligne_enonce = -1;
+            if (bout >= n)
+                break;
+            debut_ligne = bout + 1;
+            debut = bout + 1;
+            continue;
+        }
 
         // Its words, from its statement: a label, or a keyword and its
         // operand; END, which is no statement, from where it ends.

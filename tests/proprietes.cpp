@@ -569,6 +569,36 @@ std::string mise_en_page_fidele(std::string_view texte)
         formate(en_blocs, texte, a, options);
         if (en_blocs.str() != f)
             return "written to a stream, the layout differs:\n" + en_blocs.str();
+        // Each line of the layout with the start of the source line it
+        // comes from (range formatting keeps the lines of a range by it): a
+        // comment alone stands in its source line.
+        std::vector<long> origines;
+        if (formate(texte, a, options, &origines) != f)
+            return "with the origins of its lines, the layout differs:\n" + f;
+        // (What follows END, kept as it is, counts as END's line.)
+        std::size_t avant_reste = f.size();
+        if (a.fin_atteinte) {
+            const std::string_view reste = texte.substr(std::size_t(a.apres_fin));
+            avant_reste -= reste.size() + (reste.empty() || reste.back() != '\n' ? 1 : 0);
+        }
+        const std::size_t lignes = std::size_t(std::count(f.begin(), f.begin() + long(avant_reste), '\n'))
+                                   + (a.fin_atteinte ? 1 : 0);
+        if (origines.size() != lignes)
+            return "not one origin per line of the layout:\n" + f;
+        std::size_t debut_ligne = 0;
+        for (std::size_t i = 0; i < origines.size(); ++i) {
+            const std::size_t fin_ligne = f.find('\n', debut_ligne);
+            const std::string ligne = f.substr(debut_ligne, fin_ligne - debut_ligne);
+            debut_ligne = fin_ligne + 1;
+            const long o = origines[i];
+            if (o < 0 || std::size_t(o) > texte.size() || (o > 0 && texte[std::size_t(o - 1)] != '\n')
+                || (i > 0 && o < origines[i - 1]))
+                return "line " + std::to_string(i + 1) + " of the layout has no source line for origin:\n" + f;
+            const std::size_t fin_source = std::min(texte.find('\n', std::size_t(o)), texte.size());
+            if (ligne.rfind("/*", 0) == 0
+                && texte.substr(std::size_t(o), fin_source - std::size_t(o)).find(ligne) == std::string_view::npos)
+                return "the comment of line " + std::to_string(i + 1) + " is not in its source line:\n" + f;
+        }
         // The statements alone, runs of empty ones grouped, give the same.
         options_analyse sans_jetons;
         if (formate(texte, analyse(texte, sans_jetons), options) != f)
