@@ -191,15 +191,15 @@ void verificateur::lance(bool avertissements)
         std::vector<diagnostic>& faits_;
     } recueil(faits_resolution_);
     a_.resolue = resout(enonces_, texte_, recueil);
-    if (!avertissements) {
-        faits_du_programme();
-        return;
+    if (avertissements) {
+        operandes();
+        depassements();
     }
-    operandes();
-    depassements();
     faits_du_programme();
-    etiquettes_inutiles();
-    texte_apres_end();
+    if (avertissements) {
+        etiquettes_inutiles();
+        texte_apres_end();
+    }
 }
 
 void verificateur::operandes()
@@ -445,7 +445,8 @@ void verificateur::texte_apres_end()
 
 void verifie_programme(redaction& r, const faits_d_analyse& faits, bool avertissements)
 {
-    // A source with many warnings has about one per statement.
+    // Room for a warning every other statement at once (past that, the
+    // messages grow as before): pages never written to cost nothing.
     if (avertissements)
         r.prevoit(r.a.enonces.size() / 2 + 16);
     verificateur(r, faits).lance(avertissements);
