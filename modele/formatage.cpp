@@ -39,11 +39,9 @@ public:
             t_ += '\n';
         if (vide_en_attente_ && !vide()) {
             t_ += '\n';
-            if (origines_ != nullptr)
-                origines_->push_back(origine_vide_);
+            note_origine(origine_vide_);
         }
-        if (origines_ != nullptr)
-            origines_->push_back(origine);
+        note_origine(origine);
         vide_en_attente_ = false;
         commentee_ = false;
         debut_derniere_ = t_.size();
@@ -74,14 +72,15 @@ public:
             t_ += ' ';
         t_.append(commentaire);
     }
-    // Lines of the source that go over as they stand, after the one
-    // nouvelle() started: each one's origin, then all their text, line
-    // feeds between them, with where the last one starts in it.
-    void origine(long o)
+    // The source line a line of the result comes from, when they are kept.
+    void note_origine(long o)
     {
         if (origines_ != nullptr)
             origines_->push_back(o);
     }
+    // Lines of the source that go over as they stand, after the one
+    // nouvelle() started (each given its note_origine()): all their text, line
+    // feeds between them, with where the last one starts in it.
     void telles_quelles(std::string_view texte, std::size_t derniere)
     {
         debut_derniere_ = t_.size() + derniere;
@@ -165,7 +164,7 @@ void met_en_page(lignes& sortie, std::string_view texte, const source_analysee& 
                     break;
                 derniere = bout + 1;
                 bout = suivante;
-                sortie.origine(derniere);
+                sortie.note_origine(derniere);
             }
             sortie.telles_quelles(texte.substr(std::size_t(debut), std::size_t(bout - debut)),
                                   std::size_t(derniere - debut));
