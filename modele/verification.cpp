@@ -113,8 +113,6 @@ public:
 private:
     const pile_place& place(long entree) const { return enonces_[std::size_t(entree)].place; }
     std::string_view operande(const enonce& e) const { return texte_operande(e, texte_); }
-    // Where the record of that rank stands.
-    const pile_place& place_enonce(long rang);
 
     bool ajoute(gravite niveau, sorte_message sorte, long position, long debut, long fin, std::string texte,
                 std::optional<probleme> origine = std::nullopt, long cle = -1, std::string_view conseil = {},
@@ -137,23 +135,16 @@ private:
     const std::string_view texte_;
     const faits_d_analyse& faits_;
     const std::vector<enonce>& enonces_;
-    // The labels' facts as label resolution states them.
-    std::vector<diagnostic> faits_resolution_;
-    std::vector<long> premiers_enonces_;  // the rank of the first record of each entry, once asked for
+    // The labels' and the size's facts, each with the statement it stands
+    // in, kept until the operands are checked; past the limit of errors
+    // they are only counted, so that a source of a million missing labels
+    // keeps a hundred.
+    struct fait {
+        probleme quoi;
+        std::int32_t entree;
+    };
+    std::vector<fait> faits_resolution_;
 };
-
-const pile_place& verificateur::place_enonce(long rang_cherche)
-{
-    if (premiers_enonces_.empty()) {
-        long rang = 0;
-        for (const enonce& e : enonces_) {
-            premiers_enonces_.push_back(rang);
-            rang += e.repetitions;
-        }
-    }
-    const auto apres = std::upper_bound(premiers_enonces_.begin(), premiers_enonces_.end(), rang_cherche);
-    return place(long(apres - premiers_enonces_.begin()) - 1);
-}
 
 bool verificateur::ajoute(gravite niveau, sorte_message sorte, long position, long debut, long fin,
                           std::string texte, std::optional<probleme> origine, long cle, std::string_view conseil,
@@ -178,18 +169,41 @@ void verificateur::ajoute_mot(gravite niveau, sorte_message sorte, long position
 // and size errors, the labels never used, the text after END.
 void verificateur::lance(bool avertissements)
 {
+    // Label resolution names a statement by the rank of its record; the
+    // facts of a series come in source order, so one walk along the
+    // statements finds each.
     class recueil : public rapporteur {
     public:
-        explicit recueil(std::vector<diagnostic>& faits) : faits_(faits) {}
+        explicit recueil(verificateur& v) : v_(v) {}
         bool signale(const diagnostic& d) override
         {
-            faits_.push_back(d);
+            if (d.quoi != probleme::etiquette_double && d.quoi != probleme::etiquette_introuvable)
+                return true;
+            if (d.quoi == probleme::etiquette_introuvable && v_.faits_.etiquettes_perdues.count(d.texte) != 0)
+                return true;  // its definition stands in a statement already reported
+            if (d.quoi != serie_) {
+                serie_ = d.quoi;
+                gardes_ = entree_ = rang_ = 0;
+            }
+            const long limite = v_.r_.limite();
+            if (limite > 0 && gardes_ >= limite) {
+                v_.r_.compte_erreur();
+                return true;
+            }
+            ++gardes_;
+            while (rang_ + v_.enonces_[std::size_t(entree_)].repetitions <= d.enonce)
+                rang_ += v_.enonces_[std::size_t(entree_++)].repetitions;
+            v_.faits_resolution_.push_back({d.quoi, std::int32_t(entree_)});
             return true;
         }
 
     private:
-        std::vector<diagnostic>& faits_;
-    } recueil(faits_resolution_);
+        verificateur& v_;
+        probleme serie_ = probleme::directive_inconnue;
+        long gardes_ = 0;
+        long entree_ = 0;  // the statement whose records start at rang_
+        long rang_ = 0;
+    } recueil(*this);
     a_.resolue = resout(enonces_, texte_, recueil);
     if (avertissements) {
         operandes();
@@ -341,50 +355,45 @@ void verificateur::depassements()
 void verificateur::faits_du_programme()
 {
     const long de_trop = instruction_de_trop(enonces_);
-    if (de_trop >= 0) {
-        diagnostic d(probleme::programme_trop_long);
-        d.enonce = 0;
-        for (long e = 0; e < de_trop; ++e)
-            d.enonce += enonces_[std::size_t(e)].repetitions;
-        faits_resolution_.push_back(d);
-    }
+    if (de_trop >= 0)
+        faits_resolution_.push_back({probleme::programme_trop_long, std::int32_t(de_trop)});
     // A missing label that a defined one spells in other letter case: the
     // first such label defined, found by its name in lower case.
     std::unordered_map<std::string, std::size_t> par_minuscules;
     std::optional<probleme> serie;
-    for (const diagnostic& d : faits_resolution_) {
-        if (serie != d.quoi) {
+    for (const fait& f : faits_resolution_) {
+        if (serie != f.quoi) {
             r_.nouvelle_serie();
-            serie = d.quoi;
+            serie = f.quoi;
         }
-        const pile_place& p = place_enonce(d.enonce);
-        switch (d.quoi) {
+        const enonce& l = enonces_[std::size_t(f.entree)];
+        const pile_place& p = l.place;
+        const std::string nom(operande(l));
+        switch (f.quoi) {
         case probleme::etiquette_double: {
-            const pile_place& premiere = place_enonce(d.premier);
+            const pile_place& premiere = place(a_.resolue.cherche(nom)->entree);
             if (!ajoute(gravite::erreur, sorte_message::etiquette_double, p.jeton, p.jeton,
-                        p.jeton + long(d.texte.size()), "etiquette \"" + d.texte + "\" deja definie", d.quoi))
+                        p.jeton + long(nom.size()), "etiquette \"" + nom + "\" deja definie", f.quoi))
                 break;
             message& m = a_.messages.back();
             m.debut_enonce = p.debut;
             m.lie = premiere.jeton;
-            m.lie_fin = premiere.jeton + long(d.texte.size());
+            m.lie_fin = premiere.jeton + long(nom.size());
             ajoute(gravite::note, sorte_message::premiere_definition, premiere.jeton, premiere.jeton,
-                   premiere.jeton + long(d.texte.size()), "premiere definition de \"" + d.texte + "\"", std::nullopt,
+                   premiere.jeton + long(nom.size()), "premiere definition de \"" + nom + "\"", std::nullopt,
                    p.jeton);
             break;
         }
         case probleme::etiquette_introuvable: {
-            if (faits_.etiquettes_perdues.count(d.texte) != 0)
-                break;  // its definition stands in a statement already reported
             if (par_minuscules.empty())
                 for (std::size_t i = a_.resolue.etiquettes.size(); i-- > 0;)
                     par_minuscules[en_minuscules(std::string(a_.resolue.etiquettes[i].nom))] = i;
             std::string conseil;
-            const auto voisine = par_minuscules.find(en_minuscules(d.texte));
+            const auto voisine = par_minuscules.find(en_minuscules(nom));
             if (voisine != par_minuscules.end())
                 conseil = texte_de({"\"", a_.resolue.etiquettes[voisine->second].nom, "\" existe : les capitales comptent"});
             if (!ajoute(gravite::erreur, sorte_message::etiquette_introuvable, p.operande, p.operande,
-                        p.operande + long(d.texte.size()), "etiquette \"" + d.texte + "\" introuvable", d.quoi, -1,
+                        p.operande + long(nom.size()), "etiquette \"" + nom + "\" introuvable", f.quoi, -1,
                         conseil, " ; "))
                 break;
             a_.messages.back().debut_enonce = p.debut;
@@ -393,7 +402,7 @@ void verificateur::faits_du_programme()
         case probleme::programme_trop_long:
             if (!ajoute(gravite::erreur, sorte_message::programme_trop_long, p.jeton, p.jeton, p.jeton + 1,
                         "programme trop long : avec cette instruction, le fichier machine depasserait 65535 octets",
-                        d.quoi))
+                        f.quoi))
                 break;
             a_.messages.back().debut_enonce = p.debut;
             break;

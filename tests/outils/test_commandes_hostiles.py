@@ -220,6 +220,29 @@ class Memoire(unittest.TestCase):
                         # At most 4 times the text read, and a constant.
                         self.assertLessEqual(pic, 4 * taille + (24 << 20), f"{pic >> 20} Mio for {taille >> 20} Mio")
 
+    def test_erreurs_au_dela_de_la_limite_sans_memoire(self):
+        """A million label errors, past the limit, take no more memory than
+        as many statements without them."""
+        if SANITISEURS == "ON":
+            self.skipTest("the sanitizers' own memory hides the programs'")
+        n = 1000000
+        paires = {
+            "introuvables": ("x:\n" + "  BT x:\n" * n, "  BT y:\n" * n),
+            "doubles": ("x:\n" + "  NOP\n" * n, "x:\n" * (n + 1)),
+        }
+        with tempfile.TemporaryDirectory() as d:
+            for nom, (sain, fautif) in paires.items():
+                for texte, fichier in ((sain, "sain.qn"), (fautif, "fautif.qn")):
+                    with open(os.path.join(d, fichier), "w") as f:
+                        f.write(texte + "END\n")
+                for programme in (VERIFIE, LISTE):
+                    with self.subTest(nom, programme=os.path.basename(programme)):
+                        _, pic_sain = pic_memoire([programme, "sain.qn"], d)
+                        statut, pic_fautif = pic_memoire([programme, "fautif.qn"], d)
+                        self.assertEqual(statut, 1)
+                        self.assertLessEqual(pic_fautif, pic_sain + (8 << 20),
+                                             f"{pic_fautif >> 20} Mio against {pic_sain >> 20} Mio")
+
 
 class CentMilleEtiquettes(unittest.TestCase):
     def test_etiquettes_trouvees_en_temps_lineaire(self):
