@@ -1,5 +1,6 @@
 #include "modele/analyse.h"
 
+#include <cstring>
 #include <istream>
 #include <sstream>
 
@@ -112,9 +113,16 @@ source_analysee analyse(std::string_view texte, const options_analyse& options)
                 code_instruction(l.inst, valeur_encodee(l, long(e), a.resolue, texte), c.octets));
         }
     }
+    // The machine file packs the bytes just made (room for three is
+    // always left at its end).
     if (a.erreurs == 0)
         a.fichier_machine = fichier_machine_de(
-            a.enonces, texte, [&a, texte](long e, const enonce& l) { return valeur_encodee(l, e, a.resolue, texte); },
+            a.enonces, texte,
+            [&a](long e, const enonce&, unsigned char* octets) {
+                const code_enonce& c = a.codes[std::size_t(e)];
+                std::memcpy(octets, c.octets, sizeof c.octets);
+                return int(c.taille);
+            },
             &a.base);
     r.range();
     return a;

@@ -300,7 +300,10 @@ std::string pile_tpen_fichier::image_machine(int* base)
     std::uint32_t b = 0;
     std::string image = fichier_machine_de(
         internal_sequence.entrees(), {},
-        [](long, const pile_lignes::entree& e) { return static_cast<std::uint32_t>(e.ligne.adresse_binaire()); }, &b);
+        [](long, const pile_lignes::entree& e, unsigned char* octets) {
+            return code_instruction(e.ligne.inst(), static_cast<std::uint32_t>(e.ligne.adresse_binaire()), octets);
+        },
+        &b);
     // The counter is left at the last ORG's operand, as the encoding leaves it.
     pc = 0;
     for (const pile_lignes::entree& e : internal_sequence.entrees())

@@ -126,12 +126,12 @@ long instruction_de_trop(const Lignes& lignes)
     return -1;
 }
 
-// The machine file of the lines, each instruction's operand value given by
-// valeur(rank, line): the header, then the instructions' bytes packed in
-// order. base receives the location counter at the first instruction, or
+// The machine file of the lines, each instruction's bytes written by
+// code(rank, line, where), which returns how many: the header, then the
+// instructions' bytes packed in order. base receives the location counter at the first instruction, or
 // where the program ends when it has none. The program must fit.
-template <class Lignes, class Valeur>
-std::string fichier_machine_de(const Lignes& lignes, std::string_view texte, Valeur valeur, std::uint32_t* base)
+template <class Lignes, class Code>
+std::string fichier_machine_de(const Lignes& lignes, std::string_view texte, Code code, std::uint32_t* base)
 {
     // Written into a buffer of the largest size, left as it comes: only the
     // bytes of the file are touched, then copied once.
@@ -146,7 +146,7 @@ std::string fichier_machine_de(const Lignes& lignes, std::string_view texte, Val
                 premier = false;
                 *base = pc;
             }
-            longueur += std::size_t(code_instruction(inst(l), valeur(entree, l), tampon.get() + longueur));
+            longueur += std::size_t(code(entree, l, tampon.get() + longueur));
         }
         pc = compteur_apres(l, texte, pc);
         ++entree;
