@@ -94,6 +94,7 @@ source_analysee analyse(std::string_view texte, const options_analyse& options)
         faits.signale(d);
     }
 
+    faits.range_etiquettes_perdues();
     if (a.interrompue) {  // the rest is unchecked, but everything still has its place
         silencieux rien;
         a.resolue = resout(a.enonces, texte, rien);

@@ -144,9 +144,24 @@ bool faits_d_analyse::signale(const diagnostic& d)
             ++debut;
         const auto [a, b] = mot_autour(texte, debut);
         if (b > a && debut == a)
-            etiquettes_perdues.insert(std::string(texte.substr(std::size_t(a), std::size_t(b - a))) + ":");
+            etiquettes_perdues_.push_back(texte.substr(std::size_t(a), std::size_t(b - a)));
     }
     return true;
+}
+
+void faits_d_analyse::range_etiquettes_perdues()
+{
+    std::sort(etiquettes_perdues_.begin(), etiquettes_perdues_.end());
+    etiquettes_perdues_.erase(std::unique(etiquettes_perdues_.begin(), etiquettes_perdues_.end()),
+                              etiquettes_perdues_.end());
+}
+
+bool faits_d_analyse::etiquette_perdue(std::string_view nom) const
+{
+    if (nom.empty() || nom.back() != ':')
+        return false;
+    nom.remove_suffix(1);
+    return std::binary_search(etiquettes_perdues_.begin(), etiquettes_perdues_.end(), nom);
 }
 
 void faits_d_analyse::caractere_inconnu(const diagnostic& d)

@@ -179,7 +179,7 @@ void verificateur::lance(bool avertissements)
         {
             if (d.quoi != probleme::etiquette_double && d.quoi != probleme::etiquette_introuvable)
                 return true;
-            if (d.quoi == probleme::etiquette_introuvable && v_.faits_.etiquettes_perdues.count(d.texte) != 0)
+            if (d.quoi == probleme::etiquette_introuvable && v_.faits_.etiquette_perdue(d.texte))
                 return true;  // its definition stands in a statement already reported
             if (d.quoi != serie_) {
                 serie_ = d.quoi;

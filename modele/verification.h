@@ -17,7 +17,6 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "modele/analyse.h"
@@ -70,9 +69,11 @@ public:
     explicit faits_d_analyse(redaction& r) : r_(r) {}
     bool signale(const diagnostic& d) override;
 
-    // Labels that a statement in error seemed to define: a use of them is
-    // not reported again as a missing label.
-    std::unordered_set<std::string> etiquettes_perdues;
+    // Whether a statement in error seemed to define the label nom (with its
+    // ":"): a use of it is not reported again as a missing label. Asked
+    // once the parse is over (range_etiquettes_perdues).
+    bool etiquette_perdue(std::string_view nom) const;
+    void range_etiquettes_perdues();
 
 private:
     void caractere_inconnu(const diagnostic& d);
@@ -81,6 +82,9 @@ private:
     void ajoute(message m, const diagnostic& d);
 
     redaction& r_;
+    // Their names without ":", in the text: one view per statement in
+    // error (a source may have millions), sorted at the end of the parse.
+    std::vector<std::string_view> etiquettes_perdues_;
     // The statement of the last error and the end of the text it spoils.
     long enonce_en_erreur_ = -1;
     long fin_gachee_ = -1;

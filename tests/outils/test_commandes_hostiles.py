@@ -208,6 +208,10 @@ class Memoire(unittest.TestCase):
                 "nul.qn": lambda f: f.write(b"\0" * (10 << 20)),
                 "alea.qn": lambda f: f.write(alea.randbytes(16 << 20)),
                 "creux.qn": lambda f: f.truncate(1 << 30),
+                # A statement in error on every line, each seeming to
+                # define a label.
+                "enonces_en_erreur.qn": lambda f: f.write(
+                    b"".join(b"x%d: NOP\n" % i for i in range(1400000))[:16 << 20]),
             }
             for nom, ecrit in entrees.items():
                 with open(os.path.join(d, nom), "wb") as f:
