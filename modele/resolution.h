@@ -128,8 +128,9 @@ long instruction_de_trop(const Lignes& lignes)
 
 // The machine file of the lines, each instruction's bytes written by
 // code(rank, line, where), which returns how many: the header, then the
-// instructions' bytes packed in order. base receives the location counter at the first instruction, or
-// where the program ends when it has none. The program must fit.
+// instructions' bytes packed in order. base receives the location counter
+// at the first instruction, or where the program ends when it has none.
+// The program must fit.
 template <class Lignes, class Code>
 std::string fichier_machine_de(const Lignes& lignes, std::string_view texte, Code code, std::uint32_t* base)
 {

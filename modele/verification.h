@@ -82,8 +82,9 @@ private:
     void ajoute(message m, const diagnostic& d);
 
     redaction& r_;
-    // Their names without ":", in the text: one view per statement in
-    // error (a source may have millions), sorted at the end of the parse.
+    // The names (without ":") of the labels that statements in error
+    // seemed to define, viewing the text: one per such statement (a source
+    // may have millions), sorted at the end of the parse.
     std::vector<std::string_view> etiquettes_perdues_;
     // The statement of the last error and the end of the text it spoils.
     long enonce_en_erreur_ = -1;
