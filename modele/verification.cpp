@@ -16,7 +16,7 @@ bool redaction::ajoute(message m, long cle)
     const bool erreur = m.niveau == gravite::erreur;
     a.erreurs += erreur;
     a.avertissements += m.niveau == gravite::avertissement;
-    if (erreur && limite_ > 0 && gardees_ >= limite_)
+    if (erreur && au_dela(gardees_))
         return false;  // counted; range() tells how many
     gardees_ += erreur;
     cles_.push_back(cle >= 0 ? cle : m.position);
@@ -55,7 +55,7 @@ void redaction::range()
     long omise = -1;  // the key of the last error left out, whose notes go too
     std::size_t garde = 0;
     for (std::size_t i = 0; i < m.size(); ++i) {
-        if (m[i].niveau == gravite::erreur && limite_ > 0 && gardees >= limite_) {
+        if (m[i].niveau == gravite::erreur && au_dela(gardees)) {
             omise = cles_[i];
             continue;
         }
@@ -185,8 +185,7 @@ void verificateur::lance(bool avertissements)
                 serie_ = d.quoi;
                 gardes_ = entree_ = rang_ = 0;
             }
-            const long limite = v_.r_.limite();
-            if (limite > 0 && gardes_ >= limite) {
+            if (v_.r_.au_dela(gardes_)) {
                 v_.r_.compte_erreur();
                 return true;
             }

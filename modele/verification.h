@@ -42,9 +42,10 @@ public:
     // series only the first ones up to the limit are kept, among which
     // range() finds the first of all.
     void nouvelle_serie() { gardees_ = 0; }
-    // An error of a series past the limit, counted without being written.
+    // Whether a series that kept `gardees` errors keeps no more; an error
+    // past the limit is then only counted (compte_erreur).
+    bool au_dela(long gardees) const { return limite_ > 0 && gardees >= limite_; }
     void compte_erreur() { ++a.erreurs; }
-    long limite() const { return limite_; }
     // Room for n more messages at once, rather than in ever larger copies
     // (room never written to costs nothing).
     void prevoit(std::size_t n)

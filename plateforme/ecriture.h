@@ -3,10 +3,11 @@
 // A file is written under a temporary name beside it, then put in its
 // place (renamed over it, or the two trade names) once every byte has
 // reached it: a write that fails (a full disk, a size limit) leaves the
-// earlier file whole, and no temporary file stays behind. The file keeps its mode, or gets the one a new file gets. A name
-// that leads to a regular file through a symbolic link has that file
-// replaced, and the link stays. A name that leads to something other than
-// a regular file (a device, a pipe) is written in place.
+// earlier file whole, and no temporary file stays behind. The file keeps
+// its mode, or gets the one a new file gets. A name that leads to a
+// regular file through a symbolic link has that file replaced, and the
+// link stays. A name that leads to something other than a regular file (a
+// device, a pipe) is written in place.
 //
 // quarn's log goes its own way (remplacement::journal): a regular file with
 // a single name is removed and a new one, with its mode, written in its

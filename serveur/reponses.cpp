@@ -14,9 +14,9 @@ namespace {
 // Kinds of the protocol.
 constexpr int gravite_erreur = 1, gravite_avertissement = 2, gravite_information = 3;
 constexpr std::string_view etiquette_inutile_tag = ",\"tags\":[1]";  // DiagnosticTag.Unnecessary
-constexpr int symbole_constante = 14;                         // SymbolKind.Constant
-constexpr int completion_mot_cle = 14, completion_reference = 18;  // CompletionItemKind
-constexpr int surlignage_lecture = 2, surlignage_ecriture = 3;      // DocumentHighlightKind
+constexpr int symbole_constante = 14;                                 // SymbolKind.Constant
+constexpr int completion_mot_cle = 14, completion_reference = 18;     // CompletionItemKind
+constexpr int surlignage_lecture = 2, surlignage_ecriture = 3;        // DocumentHighlightKind
 
 // The semantic token types and modifiers, in the legend's order.
 enum type_jeton { type_mot_cle, type_etiquette, type_nombre, type_commentaire };

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <cstdio>
-#include <cstring>
 #include <random>
 #include <sstream>
 
@@ -17,7 +16,6 @@
 #include "modele/analyse.h"
 #include "modele/desassemblage.h"
 #include "modele/listage.h"
-#include "modele/analyse.h"
 #include "tests/proprietes.h"
 
 namespace {
