@@ -28,6 +28,9 @@ fi
 
 cmake -S "$racine" -B "$construction" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$construction" -j2 --target quarn quarn-verifie quarn-liste quarn-formate >/dev/null
-c++ -O2 -o "$construction/chrono" "$racine/bench/chrono.cpp"
+# In a folder of its own: the build folder itself is on the include path,
+# where a file named chrono would stand for <chrono>.
+mkdir -p "$construction/mesure"
+c++ -O2 -o "$construction/mesure/chrono" "$racine/bench/chrono.cpp"
 python3 "$racine/bench/genere.py" "$construction/programmes"
-python3 "$racine/bench/mesure.py" "$construction/chrono" "$construction/quarn" "$construction/programmes" "$tours"
+python3 "$racine/bench/mesure.py" "$construction/mesure/chrono" "$construction/quarn" "$construction/programmes" "$tours"
