@@ -166,10 +166,10 @@ void trie_par_suites(std::vector<std::size_t>& v, Avant avant)
     }
 }
 
-// Writes the rows to os, a block at a time. The statements are the pieces
-// of the text between tabs and line feeds, in the order of the records (a
-// comment holds neither), up to END: each record takes the next piece,
-// with its line.
+// Writes the listing to os, a block at a time: the rows, then the label
+// table. The statements are the pieces of the text between tabs and line
+// feeds, in the order of the records (a comment holds neither), up to END:
+// each record takes the next piece, with its line.
 class rangees {
 public:
     rangees(std::ostream& os, std::string_view texte)
@@ -187,15 +187,9 @@ public:
             const std::size_t longueur = fin - debut_;
             if (std::size_t(ecrit_ - bloc_.get()) >= longueur_bloc)
                 vide();
-            if (longueur + hors_texte > taille_ - std::size_t(ecrit_ - bloc_.get())) {
-                vide();  // a statement longer than the room left
-                taille_ = std::max(taille_, longueur + hors_texte);
-                bloc_.reset(new char[taille_]);
-                ecrit_ = bloc_.get();
-            }
             // The row as printf("%6u  %-4s  %-8s  %s\n") writes it, trailing
             // blanks removed.
-            char* p = numeros_.ecrit(ecrit_, numero_);
+            char* p = numeros_.ecrit(place(longueur + hors_texte), numero_);
             std::size_t utile = longueur;
             while (utile > 0 && enonce[utile - 1] == ' ')
                 --utile;
@@ -217,6 +211,23 @@ public:
         }
     }
 
+    // Room for n more characters, written at the pointer returned; the
+    // end of what was written goes to a_ecrit. A row longer than the block
+    // (a statement of thousands of characters) gets a block of its own.
+    char* place(std::size_t n)
+    {
+        if (n > taille_ - std::size_t(ecrit_ - bloc_.get())) {
+            vide();
+            if (n > taille_) {
+                taille_ = n;
+                bloc_.reset(new char[taille_]);
+                ecrit_ = bloc_.get();
+            }
+        }
+        return ecrit_;
+    }
+    void a_ecrit(char* fin) { ecrit_ = fin; }
+
     void vide()
     {
         os_.write(bloc_.get(), ecrit_ - bloc_.get());
@@ -225,7 +236,7 @@ public:
 
 private:
     // A row is at most 43 characters (a line number has at most 19 digits)
-    // and its statement's text; a longer statement gets a block of its own.
+    // besides its statement's text.
     static constexpr std::size_t hors_texte = 43;
     static constexpr std::size_t longueur_bloc = std::size_t(1) << 16;
 
@@ -254,9 +265,7 @@ void liste(std::ostream& os, std::string_view texte, const source_analysee& a)
     }
     if (a.fin_atteinte)
         r.ecrit(colonnes{}, 1);
-    r.vide();
 
-    std::string sortie = "\nEtiquettes :\n";
     const std::vector<etiquette_definie>& etiquettes = resolue.etiquettes;
     std::vector<std::size_t> tri(etiquettes.size());
     for (std::size_t i = 0; i < tri.size(); ++i)
@@ -268,11 +277,17 @@ void liste(std::ostream& os, std::string_view texte, const source_analysee& a)
         return ax != ay ? ax < ay : ex.nom < ey.nom;
     };
     trie_par_suites(tri, avant);
-    // Each row as printf("%-16s  $%04X  %5u  %6ld  %5d\n") writes it.
+    const std::string_view titre = "\nEtiquettes :\n";
+    r.a_ecrit(std::copy(titre.begin(), titre.end(), r.place(titre.size())));
+    // Each row as printf("%-16s  $%04X  %5u  %6ld  %5d\n") writes it: the
+    // name on 16 characters at least, then at most 60 more.
     for (const std::size_t i : tri) {
         const etiquette_definie& e = etiquettes[i];
-        char rangee[96];
-        char* p = std::copy_n("  $", 3, rangee);
+        char* p = r.place(std::max<std::size_t>(e.nom.size(), 16) + 64);
+        p = std::copy(e.nom.begin(), e.nom.end(), p);
+        if (e.nom.size() < 16)
+            p = std::fill_n(p, 16 - e.nom.size(), ' ');
+        p = std::copy_n("  $", 3, p);
         p = ecrit_hex(p, e.adresse & 0xFFFF, 4);
         *p++ = ' ';
         *p++ = ' ';
@@ -284,12 +299,9 @@ void liste(std::ostream& os, std::string_view texte, const source_analysee& a)
         *p++ = ' ';
         p = a_droite(p, static_cast<unsigned long>(e.utilisations), 5);
         *p++ = '\n';
-        sortie += e.nom;
-        if (e.nom.size() < 16)
-            sortie.append(16 - e.nom.size(), ' ');
-        sortie.append(rangee, p);
+        r.a_ecrit(p);
     }
-    os.write(sortie.data(), std::streamsize(sortie.size()));
+    r.vide();
 }
 
 std::string colonnes_listage(std::string_view texte, const source_analysee& a, std::size_t e)
