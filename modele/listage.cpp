@@ -280,7 +280,7 @@ void liste(std::ostream& os, std::string_view texte, const source_analysee& a)
     const std::string_view titre = "\nEtiquettes :\n";
     r.a_ecrit(std::copy(titre.begin(), titre.end(), r.place(titre.size())));
     // Each row as printf("%-16s  $%04X  %5u  %6ld  %5d\n") writes it: the
-    // name on 16 characters at least, then at most 60 more.
+    // name on 16 characters at least, then fewer than 64 more.
     for (const std::size_t i : tri) {
         const etiquette_definie& e = etiquettes[i];
         char* p = r.place(std::max<std::size_t>(e.nom.size(), 16) + 64);

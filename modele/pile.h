@@ -291,21 +291,36 @@ inline int num_ligne(const pile_lignes::entree& e) { return e.ligne.num_ligne();
 inline long repetitions(const pile_lignes::entree& e) { return e.repetitions; }
 inline std::string_view operande(const pile_lignes::entree& e, std::string_view) { return e.ligne.adresse(); }
 
-// The entry of lignes (quarn's records or the analysis' statements) that
-// holds the record of rank rang, the runs of empty records spread out; -1
-// past the last.
+// The entries of lignes (quarn's records or the analysis' statements) that
+// hold records of ranks asked in increasing order, the runs of empty
+// records spread out: each found from where the last one was, so that a
+// series of ranks costs one walk in all.
+template <class Lignes>
+class entrees_par_rang {
+public:
+    explicit entrees_par_rang(const Lignes& lignes) : lignes_(&lignes) {}
+
+    // The entry that holds the record of rank rang (no lower than the last
+    // asked for); -1 past the last.
+    long entree(long rang)
+    {
+        const long n = long(lignes_->size());
+        while (entree_ < n && debut_ + repetitions((*lignes_)[std::size_t(entree_)]) <= rang)
+            debut_ += repetitions((*lignes_)[std::size_t(entree_++)]);
+        return entree_ < n ? entree_ : -1;
+    }
+
+private:
+    const Lignes* lignes_;
+    long entree_ = 0;
+    long debut_ = 0;  // the rank of entree_'s first record
+};
+
+// The entry of lignes that holds the record of rank rang; -1 past the last.
 template <class Lignes>
 long entree_de_rang(const Lignes& lignes, long rang)
 {
-    long debut = 0;
-    long entree = 0;
-    for (const auto& l : lignes) {
-        debut += repetitions(l);
-        if (rang < debut)
-            return entree;
-        ++entree;
-    }
-    return -1;
+    return entrees_par_rang<Lignes>(lignes).entree(rang);
 }
 
 // The assembled program: its lines in source order and a location counter.

@@ -183,16 +183,15 @@ void verificateur::lance(bool avertissements)
                 return true;  // its definition stands in a statement already reported
             if (d.quoi != serie_) {
                 serie_ = d.quoi;
-                gardes_ = entree_ = rang_ = 0;
+                gardes_ = 0;
+                entrees_ = entrees_par_rang<std::vector<enonce>>(v_.enonces_);
             }
             if (v_.r_.au_dela(gardes_)) {
                 v_.r_.compte_erreur();
                 return true;
             }
             ++gardes_;
-            while (rang_ + v_.enonces_[std::size_t(entree_)].repetitions <= d.enonce)
-                rang_ += v_.enonces_[std::size_t(entree_++)].repetitions;
-            v_.faits_resolution_.push_back({d.quoi, std::int32_t(entree_)});
+            v_.faits_resolution_.push_back({d.quoi, std::int32_t(entrees_.entree(d.enonce))});
             return true;
         }
 
@@ -200,8 +199,7 @@ void verificateur::lance(bool avertissements)
         verificateur& v_;
         probleme serie_ = probleme::directive_inconnue;
         long gardes_ = 0;
-        long entree_ = 0;  // the statement whose records start at rang_
-        long rang_ = 0;
+        entrees_par_rang<std::vector<enonce>> entrees_{v_.enonces_};
     } recueil(*this);
     a_.resolue = resout(enonces_, texte_, recueil);
     if (avertissements) {
