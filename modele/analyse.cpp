@@ -63,7 +63,7 @@ public:
 source_analysee analyse(std::string_view texte, const options_analyse& options)
 {
     source_analysee a;
-    redaction r(texte, a, options.limite_erreurs);
+    redaction r(texte, a, options.limite_erreurs, options.recepteur);
     faits_d_analyse faits(r);
     lecture_en_memoire lecture(texte, faits);
     pile_lexer_fichier& lexer = lecture.lexer;
@@ -102,7 +102,7 @@ source_analysee analyse(std::string_view texte, const options_analyse& options)
         verifie_programme(r, faits, options.avertissements);
     }
     if (!options.codes) {
-        r.range();
+        r.termine();
         return a;
     }
     a.codes.resize(a.enonces.size());
@@ -125,7 +125,7 @@ source_analysee analyse(std::string_view texte, const options_analyse& options)
                 return int(c.taille);
             },
             &a.base);
-    r.range();
+    r.termine();
     return a;
 }
 

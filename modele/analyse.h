@@ -111,6 +111,18 @@ struct code_enonce {
 // clang's -ferror-limit.
 constexpr long limite_erreurs_habituelle = 100;
 
+struct source_analysee;
+
+// Takes an analysis' messages one by one, in source order, each once it
+// is final, in place of the analysed source (options_analyse::recepteur):
+// a program that only writes them keeps none, however many there are.
+class recepteur_messages {
+public:
+    virtual ~recepteur_messages() = default;
+    // m is a message of a, whose statements and labels are complete.
+    virtual void recoit(const message& m, const source_analysee& a) = 0;
+};
+
 struct options_analyse {
     bool jetons = false;     // keep every token, comment and unknown character
     long limite_erreurs = 0; // keep at most this many errors, the first in
@@ -121,6 +133,8 @@ struct options_analyse {
     // and each statement's bytes with the machine file.
     bool avertissements = true;
     bool codes = true;
+    // Where the messages go, when not into source_analysee::messages.
+    recepteur_messages* recepteur = nullptr;
 };
 
 struct source_analysee {
@@ -146,7 +160,7 @@ struct source_analysee {
     std::uint32_t base = 0;
 
     // Errors, warnings and notes in source order; a note follows what it
-    // explains.
+    // explains. (Empty when they went to a receiver.)
     std::vector<message> messages;
     int erreurs = 0;  // all those found, shown or not
     int avertissements = 0;

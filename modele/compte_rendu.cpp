@@ -111,114 +111,137 @@ std::string_view carte_lignes::ligne() const
     return texte_.substr(debut, fin == std::string::npos ? std::string::npos : fin - debut);
 }
 
+ecrivain_messages::ecrivain_messages(std::ostream& os, const std::string& chemin, std::string_view texte,
+                                     bool couleur, const std::vector<enonce>* reperes)
+    : os_(os), chemin_(chemin), carte_(texte, reperes), couleur_(couleur)
+{
+}
+
+void ecrivain_messages::recoit(const message& m, const source_analysee& a)
+{
+    if (nombre_ == 0)
+        carte_.prend_reperes(&a.enonces);
+    ecrit(m);
+}
+
+const char* ecrivain_messages::teinte(const char* c) const
+{
+    return couleur_ ? c : "";
+}
+
+void ecrivain_messages::ecrit(const message& m)
+{
+    // Large writes: thousands of messages through the stream's operators
+    // would cost more than the check itself.
+    if (nombre_++ == 0)
+        sortie_.reserve(1 << 17);
+    if (sortie_.size() >= (1 << 16))
+        vide();
+    const lieu ici = carte_.lieu_de(m.position);
+    const apparence a = apparence_de(m.niveau);
+    char numero_[24], colonne_[24];
+    const std::string_view numero = en_decimal(numero_, ici.ligne);
+    const std::string_view colonne = en_decimal(colonne_, ici.colonne);
+
+    // The first line, then the source line and the caret line below,
+    // all written in place: there may be thousands. Room for all three:
+    // the texts, the line number three times, the source line twice
+    // (once as carets) and, within the 160, the colours, the blanks
+    // and the separators. (std::copy: an empty view may have no data
+    // at all.)
+    std::string_view source = carte_.ligne();
+    const std::size_t avant = sortie_.size();
+    sortie_.resize(avant + chemin_.size() + colonne.size() + m.complet().size() + 3 * numero.size()
+                   + 2 * source.size() + 160);
+    char* p = sortie_.data() + avant;
+    auto copie = [&p](std::string_view t) { p = std::copy(t.begin(), t.end(), p); };
+    copie(teinte(gras));
+    copie(chemin_);
+    *p++ = ':';
+    copie(numero);
+    *p++ = ':';
+    copie(colonne);
+    *p++ = ':';
+    copie(teinte(normal));
+    *p++ = ' ';
+    copie(teinte(a.couleur));
+    copie(a.nom);
+    copie(teinte(normal));
+    *p++ = ' ';
+    copie(m.complet());
+    *p++ = '\n';
+    if (source.empty()) {
+        sortie_.resize(std::size_t(p - sortie_.data()));
+        return;
+    }
+    // The underline stays on the caret's line. A long line shows only
+    // the part around the caret, with "..." for what is left out.
+    long debut_ligne = m.position - (ici.colonne - 1);
+    std::string_view avant_coupure, apres_coupure;
+    if (source.size() > 2 * fenetre) {
+        const long depart = std::max(0L, ici.colonne - 1 - long(fenetre));
+        const std::size_t garde = std::min(source.size() - std::size_t(depart), 2 * fenetre);
+        if (depart > 0)
+            avant_coupure = "...";
+        if (std::size_t(depart) + garde < source.size())
+            apres_coupure = "...";
+        source = source.substr(std::size_t(depart), garde);
+        debut_ligne += depart;
+    }
+    const long longueur = long(source.size());
+    const long debut = std::clamp(m.debut - debut_ligne, 0L, longueur);
+    const long fin = std::clamp(m.fin - debut_ligne, debut, longueur);
+    const long caret = m.position - debut_ligne;
+    const std::size_t largeur = std::max<std::size_t>(4, numero.size());
+
+    // The source line, its underlined part coloured, then the caret
+    // line: blanks (tabs where the source has them), the caret and the
+    // underline.
+    const long largeur_caret = std::max(fin, caret + 1);
+    p = std::fill_n(p, largeur - numero.size(), ' ');
+    copie(numero);
+    copie(" | ");
+    copie(avant_coupure);
+    for (long i = 0; i < longueur; ++i) {
+        if (couleur_ && i == debut && fin > debut)
+            copie(vert);
+        *p++ = visible(source[std::size_t(i)]);
+        if (couleur_ && i + 1 == fin && fin > debut)
+            copie(normal);
+    }
+    copie(apres_coupure);
+    *p++ = '\n';
+    p = std::fill_n(p, largeur, ' ');
+    copie(" | ");
+    p = std::fill_n(p, avant_coupure.size(), ' ');
+    const long premier = std::min(debut, caret);
+    for (long i = 0; i < largeur_caret; ++i) {
+        if (couleur_ && i == premier)
+            copie(vert);
+        *p++ = i == caret                 ? '^'
+               : i >= debut && i < fin    ? '~'
+               : i < longueur && source[std::size_t(i)] == '\t' ? '\t'
+                                          : ' ';
+    }
+    if (couleur_)
+        copie(normal);
+    *p++ = '\n';
+    sortie_.resize(std::size_t(p - sortie_.data()));
+}
+
+void ecrivain_messages::vide()
+{
+    os_.write(sortie_.data(), std::streamsize(sortie_.size()));
+    sortie_.clear();
+}
+
 void ecrit_messages(std::ostream& os, const std::string& chemin, std::string_view texte,
                     const std::vector<message>& messages, bool couleur, const std::vector<enonce>* reperes)
 {
-    if (messages.empty())
-        return;
-    carte_lignes carte(texte, reperes);
-    auto teinte = [couleur](const char* c) { return couleur ? c : ""; };
-    // Large writes: thousands of messages through the stream's operators
-    // would cost more than the check itself.
-    std::string sortie;
-    sortie.reserve(std::min<std::size_t>(1 << 17, 256 * messages.size()));
-    for (const message& m : messages) {
-        if (sortie.size() >= (1 << 16)) {
-            os.write(sortie.data(), std::streamsize(sortie.size()));
-            sortie.clear();
-        }
-        const lieu ici = carte.lieu_de(m.position);
-        const apparence a = apparence_de(m.niveau);
-        char numero_[24], colonne_[24];
-        const std::string_view numero = en_decimal(numero_, ici.ligne);
-        const std::string_view colonne = en_decimal(colonne_, ici.colonne);
-
-        // The first line, then the source line and the caret line below,
-        // all written in place: there may be thousands. Room for all three:
-        // the texts, the line number three times, the source line twice
-        // (once as carets) and, within the 160, the colours, the blanks
-        // and the separators. (std::copy: an empty view may have no data
-        // at all.)
-        std::string_view source = carte.ligne();
-        const std::size_t avant = sortie.size();
-        sortie.resize(avant + chemin.size() + colonne.size() + m.complet().size() + 3 * numero.size()
-                      + 2 * source.size() + 160);
-        char* p = sortie.data() + avant;
-        auto copie = [&p](std::string_view t) { p = std::copy(t.begin(), t.end(), p); };
-        copie(teinte(gras));
-        copie(chemin);
-        *p++ = ':';
-        copie(numero);
-        *p++ = ':';
-        copie(colonne);
-        *p++ = ':';
-        copie(teinte(normal));
-        *p++ = ' ';
-        copie(teinte(a.couleur));
-        copie(a.nom);
-        copie(teinte(normal));
-        *p++ = ' ';
-        copie(m.complet());
-        *p++ = '\n';
-        if (source.empty()) {
-            sortie.resize(std::size_t(p - sortie.data()));
-            continue;
-        }
-        // The underline stays on the caret's line. A long line shows only
-        // the part around the caret, with "..." for what is left out.
-        long debut_ligne = m.position - (ici.colonne - 1);
-        std::string_view avant_coupure, apres_coupure;
-        if (source.size() > 2 * fenetre) {
-            const long depart = std::max(0L, ici.colonne - 1 - long(fenetre));
-            const std::size_t garde = std::min(source.size() - std::size_t(depart), 2 * fenetre);
-            if (depart > 0)
-                avant_coupure = "...";
-            if (std::size_t(depart) + garde < source.size())
-                apres_coupure = "...";
-            source = source.substr(std::size_t(depart), garde);
-            debut_ligne += depart;
-        }
-        const long longueur = long(source.size());
-        const long debut = std::clamp(m.debut - debut_ligne, 0L, longueur);
-        const long fin = std::clamp(m.fin - debut_ligne, debut, longueur);
-        const long caret = m.position - debut_ligne;
-        const std::size_t largeur = std::max<std::size_t>(4, numero.size());
-
-        // The source line, its underlined part coloured, then the caret
-        // line: blanks (tabs where the source has them), the caret and the
-        // underline.
-        const long largeur_caret = std::max(fin, caret + 1);
-        p = std::fill_n(p, largeur - numero.size(), ' ');
-        copie(numero);
-        copie(" | ");
-        copie(avant_coupure);
-        for (long i = 0; i < longueur; ++i) {
-            if (couleur && i == debut && fin > debut)
-                copie(vert);
-            *p++ = visible(source[std::size_t(i)]);
-            if (couleur && i + 1 == fin && fin > debut)
-                copie(normal);
-        }
-        copie(apres_coupure);
-        *p++ = '\n';
-        p = std::fill_n(p, largeur, ' ');
-        copie(" | ");
-        p = std::fill_n(p, avant_coupure.size(), ' ');
-        const long premier = std::min(debut, caret);
-        for (long i = 0; i < largeur_caret; ++i) {
-            if (couleur && i == premier)
-                copie(vert);
-            *p++ = i == caret                 ? '^'
-                   : i >= debut && i < fin    ? '~'
-                   : i < longueur && source[std::size_t(i)] == '\t' ? '\t'
-                                              : ' ';
-        }
-        if (couleur)
-            copie(normal);
-        *p++ = '\n';
-        sortie.resize(std::size_t(p - sortie.data()));
-    }
-    os.write(sortie.data(), std::streamsize(sortie.size()));
+    ecrivain_messages ecrivain(os, chemin, texte, couleur, reperes);
+    for (const message& m : messages)
+        ecrivain.ecrit(m);
+    ecrivain.vide();
 }
 
 namespace {
@@ -236,11 +259,17 @@ std::string note_erreurs_omises(const std::string& chemin, const source_analysee
 
 }  // namespace
 
+void ecrit_bilan(std::ostream& os, const std::string& chemin, const source_analysee& a, long limite, bool couleur,
+                 bool strict)
+{
+    os << note_erreurs_omises(chemin, a, limite, couleur) << resume(chemin, a.erreurs, a.avertissements, strict) << '\n';
+}
+
 void ecrit_verification(std::ostream& os, const std::string& chemin, std::string_view texte, const source_analysee& a,
                         long limite, bool couleur, bool strict)
 {
     ecrit_messages(os, chemin, texte, a, couleur);
-    os << note_erreurs_omises(chemin, a, limite, couleur) << resume(chemin, a.erreurs, a.avertissements, strict) << '\n';
+    ecrit_bilan(os, chemin, a, limite, couleur, strict);
 }
 
 std::string comptes(int erreurs, int avertissements)

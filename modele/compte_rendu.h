@@ -33,6 +33,9 @@ public:
     {
     }
     lieu lieu_de(long position);
+    // The statements' places, once known (before the first offset asked
+    // for).
+    void prend_reperes(const std::vector<enonce>* reperes) { reperes_ = reperes; }
     // The text of the line of the last offset asked for, without its line
     // feed.
     std::string_view ligne() const;
@@ -54,6 +57,30 @@ void ecrit_messages(std::ostream& os, const std::string& chemin, std::string_vie
                     const std::vector<message>& messages, bool couleur,
                     const std::vector<enonce>* reperes = nullptr);
 
+// Writes messages one after the other, as ecrit_messages does, holding
+// only the last few kilobytes: given to analyse() as its receiver, it
+// writes each message as soon as it is final, and the analysis keeps
+// none. vide() writes what it holds.
+class ecrivain_messages : public recepteur_messages {
+public:
+    ecrivain_messages(std::ostream& os, const std::string& chemin, std::string_view texte, bool couleur,
+                      const std::vector<enonce>* reperes = nullptr);
+    void recoit(const message& m, const source_analysee& a) override;
+    void ecrit(const message& m);
+    void vide();
+    long nombre() const { return nombre_; }  // of messages written
+
+private:
+    const char* teinte(const char* couleur) const;
+
+    std::ostream& os_;
+    const std::string& chemin_;
+    carte_lignes carte_;
+    bool couleur_;
+    std::string sortie_;
+    long nombre_ = 0;
+};
+
 // Every message of an analysis of texte.
 inline void ecrit_messages(std::ostream& os, const std::string& chemin, std::string_view texte,
                            const source_analysee& a, bool couleur)
@@ -66,6 +93,11 @@ inline void ecrit_messages(std::ostream& os, const std::string& chemin, std::str
 // autres erreurs ..."), and the summary line (resume below, with strict).
 void ecrit_verification(std::ostream& os, const std::string& chemin, std::string_view texte, const source_analysee& a,
                         long limite, bool couleur, bool strict = false);
+
+// The end of ecrit_verification, after the messages: the note on the
+// errors left out, and the summary line.
+void ecrit_bilan(std::ostream& os, const std::string& chemin, const source_analysee& a, long limite, bool couleur,
+                 bool strict = false);
 
 // "2 erreurs, 3 avertissements".
 std::string comptes(int erreurs, int avertissements);

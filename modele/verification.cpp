@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <limits>
 #include <unordered_map>
 #include <utility>
 
@@ -11,64 +12,78 @@
 
 // ------------------------------------------------------------ the messages
 
-bool redaction::ajoute(message m, long cle)
+void redaction::compte(const message& m)
 {
-    const bool erreur = m.niveau == gravite::erreur;
-    a.erreurs += erreur;
+    a.erreurs += m.niveau == gravite::erreur;
     a.avertissements += m.niveau == gravite::avertissement;
+}
+
+bool redaction::ajoute(message m)
+{
+    compte(m);
+    const bool erreur = m.niveau == gravite::erreur;
     if (erreur && au_dela(gardees_))
-        return false;  // counted; range() tells how many
+        return false;  // counted; termine() tells how many
     gardees_ += erreur;
-    cles_.push_back(cle >= 0 ? cle : m.position);
-    a.messages.push_back(std::move(m));
+    const long cle = m.position;
+    tenus_.push_back({cle, std::move(m)});
     return true;
 }
 
-void redaction::range()
+message& redaction::ajoute_a_l_enonce(message m, long cle)
 {
-    // The messages are put into source order where they stand, cycle by
-    // cycle of the permutation (a second vector of them would be as large
-    // again), then those past the limit of errors go.
-    std::vector<std::size_t> ordre(cles_.size());  // the message that goes to each place
-    for (std::size_t i = 0; i < ordre.size(); ++i)
-        ordre[i] = i;
-    std::stable_sort(ordre.begin(), ordre.end(), [this](std::size_t x, std::size_t y) { return cles_[x] < cles_[y]; });
-    std::vector<message>& m = a.messages;
-    for (std::size_t debut = 0; debut < ordre.size(); ++debut) {
-        if (ordre[debut] == debut)
-            continue;
-        message tenu = std::move(m[debut]);
-        const long cle_tenue = cles_[debut];
-        std::size_t ici = debut;
-        while (ordre[ici] != debut) {
-            const std::size_t de = ordre[ici];
-            m[ici] = std::move(m[de]);
-            cles_[ici] = cles_[de];
-            ordre[ici] = ici;
-            ici = de;
-        }
-        m[ici] = std::move(tenu);
-        cles_[ici] = cle_tenue;
-        ordre[ici] = ici;
+    compte(m);
+    const long c = cle >= 0 ? cle : m.position;
+    enonce_.push_back({c, std::move(m)});
+    return enonce_.back().m;
+}
+
+void redaction::donne(message& m, long cle)
+{
+    if (m.niveau == gravite::erreur && au_dela(donnees_)) {
+        omise_ = cle;
+        return;
     }
-    long gardees = 0;
-    long omise = -1;  // the key of the last error left out, whose notes go too
-    std::size_t garde = 0;
-    for (std::size_t i = 0; i < m.size(); ++i) {
-        if (m[i].niveau == gravite::erreur && au_dela(gardees)) {
-            omise = cles_[i];
-            continue;
-        }
-        if (m[i].niveau == gravite::note && cles_[i] == omise && cles_[i] != m[i].position)
-            continue;
-        gardees += m[i].niveau == gravite::erreur;
-        if (garde != i)
-            m[garde] = std::move(m[i]);
-        ++garde;
+    if (m.niveau == gravite::note && cle == omise_ && cle != m.position)
+        return;
+    donnees_ += m.niveau == gravite::erreur;
+    if (recepteur_ != nullptr)
+        recepteur_->recoit(m, a);
+    else
+        a.messages.push_back(std::move(m));
+}
+
+void redaction::donne_tenus_jusqu_a(long cle)
+{
+    if (!tenus_ranges_) {
+        // Found as the parse went, nearly in order.
+        std::stable_sort(tenus_.begin(), tenus_.end(), [](const tenu& x, const tenu& y) { return x.cle < y.cle; });
+        tenus_ranges_ = true;
     }
-    m.erase(m.begin() + long(garde), m.end());
-    a.erreurs_omises = a.erreurs - int(gardees);
-    cles_.clear();
+    for (; suivant_ < tenus_.size() && tenus_[suivant_].cle <= cle; ++suivant_)
+        donne(tenus_[suivant_].m, tenus_[suivant_].cle);
+}
+
+void redaction::fin_d_enonce()
+{
+    // A few messages at most: in order of their keys, the first made
+    // first at equal keys.
+    for (std::size_t i = 1; i < enonce_.size(); ++i)
+        for (std::size_t j = i; j > 0 && enonce_[j].cle < enonce_[j - 1].cle; --j)
+            std::swap(enonce_[j], enonce_[j - 1]);
+    for (tenu& t : enonce_) {
+        donne_tenus_jusqu_a(t.cle);
+        donne(t.m, t.cle);
+    }
+    enonce_.clear();
+}
+
+void redaction::termine()
+{
+    fin_d_enonce();
+    donne_tenus_jusqu_a(std::numeric_limits<long>::max());
+    tenus_.clear();
+    a.erreurs_omises = a.erreurs - int(donnees_);
 }
 
 // ------------------------------------------------------------ the program
@@ -114,20 +129,21 @@ private:
     const pile_place& place(long entree) const { return enonces_[std::size_t(entree)].place; }
     std::string_view operande(const enonce& e) const { return texte_operande(e, texte_); }
 
-    bool ajoute(gravite niveau, sorte_message sorte, long position, long debut, long fin, std::string texte,
-                std::optional<probleme> origine = std::nullopt, long cle = -1, std::string_view conseil = {},
-                std::string_view liaison = " : ");
+    message& ajoute(gravite niveau, sorte_message sorte, long position, long debut, long fin, std::string texte,
+                    std::optional<probleme> origine = std::nullopt, long cle = -1, std::string_view conseil = {},
+                    std::string_view liaison = " : ");
     // A message about the operand or token at position: the underline covers
     // its word.
     void ajoute_mot(gravite niveau, sorte_message sorte, long position, std::string texte);
 
-    void operandes();
+    // The warnings of one statement's operand and address.
+    void verifie_enonce(long entree, const enonce& l);
     void operande_instruction(long entree, const enonce& l);
-    void operande_org(long entree, const enonce& l, bool apres_code);
+    void operande_org(const enonce& l);
     void chiffres(const pile_place& p, std::string_view operande, const nombre_lu& n);
-    void depassements();
-    void faits_du_programme();
-    void etiquettes_inutiles();
+    void depassement(long entree, const enonce& l);
+    void fait_de_resolution(probleme quoi, const enonce& l);
+    void etiquette_inutile(long entree, const enonce& l);
     void texte_apres_end();
 
     redaction& r_;
@@ -136,23 +152,31 @@ private:
     const faits_d_analyse& faits_;
     const std::vector<enonce>& enonces_;
     // The labels' and the size's facts, each with the statement it stands
-    // in, kept until the operands are checked; past the limit of errors
-    // they are only counted, so that a source of a million missing labels
-    // keeps a hundred.
+    // in, kept until the walk reaches it; past the limit of errors they
+    // are only counted, so that a source of a million missing labels keeps
+    // a hundred.
     struct fait {
         probleme quoi;
         std::int32_t entree;
     };
     std::vector<fait> faits_resolution_;
+    // What the walk carries from one statement to the next: whether code
+    // came before (for ORG), whether the stretch of code since the last
+    // directive was reported past $FFFF.
+    bool code_vu_ = false;
+    bool depassement_signale_ = false;
+    // Missing labels' hints: the labels by their names in lower case,
+    // made at the first missing one.
+    std::unordered_map<std::string, std::size_t> par_minuscules_;
 };
 
-bool verificateur::ajoute(gravite niveau, sorte_message sorte, long position, long debut, long fin,
-                          std::string texte, std::optional<probleme> origine, long cle, std::string_view conseil,
-                          std::string_view liaison)
+message& verificateur::ajoute(gravite niveau, sorte_message sorte, long position, long debut, long fin,
+                              std::string texte, std::optional<probleme> origine, long cle, std::string_view conseil,
+                              std::string_view liaison)
 {
     message m(niveau, sorte, position, debut, std::max(fin, debut + 1), std::move(texte), conseil, liaison);
     m.origine = origine;
-    return r_.ajoute(std::move(m), cle);
+    return r_.ajoute_a_l_enonce(std::move(m), cle);
 }
 
 void verificateur::ajoute_mot(gravite niveau, sorte_message sorte, long position, std::string texte)
@@ -164,9 +188,11 @@ void verificateur::ajoute_mot(gravite niveau, sorte_message sorte, long position
     ajoute(niveau, sorte, position, position, fin, std::move(texte));
 }
 
-// The order in which the messages are made decides between messages at
-// the same place: the operands' warnings, the code past $FFFF, the label
-// and size errors, the labels never used, the text after END.
+// The messages come statement by statement, in source order, each
+// statement's as soon as it is checked; the text after END last. Between
+// messages at the same place, the order in which a statement's are made
+// decides: its operand, its code past $FFFF, its label and size errors,
+// its label never used.
 void verificateur::lance(bool avertissements)
 {
     // Label resolution names a statement by the rank of its record; the
@@ -202,30 +228,39 @@ void verificateur::lance(bool avertissements)
         entrees_par_rang<std::vector<enonce>> entrees_{v_.enonces_};
     } recueil(*this);
     a_.resolue = resout(enonces_, texte_, recueil);
-    if (avertissements) {
-        operandes();
-        depassements();
-    }
-    faits_du_programme();
-    if (avertissements) {
-        etiquettes_inutiles();
-        texte_apres_end();
-    }
-}
-
-void verificateur::operandes()
-{
-    bool code_vu = false;
+    // The facts of both series, in the order of their statements (a
+    // statement is in one series at most), then the size's.
+    std::stable_sort(faits_resolution_.begin(), faits_resolution_.end(),
+                     [](const fait& x, const fait& y) { return x.entree < y.entree; });
+    const long de_trop = instruction_de_trop(enonces_);
+    std::size_t prochain = 0;
     long entree = 0;
-    for (const enonce& e : enonces_) {
-        if (e.genre == LIGNE_INSTRUCTION) {
-            operande_instruction(entree, e);
-            code_vu = true;
-        } else if (e.genre == LIGNE_DIRECTIVE) {
-            operande_org(entree, e, code_vu);
-        }
+    for (const enonce& l : enonces_) {
+        if (avertissements)
+            verifie_enonce(entree, l);
+        for (; prochain < faits_resolution_.size() && faits_resolution_[prochain].entree == entree; ++prochain)
+            fait_de_resolution(faits_resolution_[prochain].quoi, l);
+        if (entree == de_trop)
+            fait_de_resolution(probleme::programme_trop_long, l);
+        if (avertissements)
+            etiquette_inutile(entree, l);
+        r_.fin_d_enonce();
         ++entree;
     }
+    if (avertissements)
+        texte_apres_end();
+    r_.fin_d_enonce();
+}
+
+void verificateur::verifie_enonce(long entree, const enonce& l)
+{
+    if (l.genre == LIGNE_INSTRUCTION) {
+        operande_instruction(entree, l);
+        code_vu_ = true;
+    } else if (l.genre == LIGNE_DIRECTIVE) {
+        operande_org(l);
+    }
+    depassement(entree, l);
 }
 
 void verificateur::operande_instruction(long entree, const enonce& l)
@@ -275,11 +310,11 @@ void verificateur::operande_instruction(long entree, const enonce& l)
     }
 }
 
-void verificateur::operande_org(long, const enonce& l, bool apres_code)
+void verificateur::operande_org(const enonce& l)
 {
     const pile_place& p = l.place;
     const std::string_view operande = this->operande(l);
-    if (apres_code)
+    if (code_vu_)
         ajoute(gravite::avertissement, sorte_message::org_apres_code, p.jeton, p.jeton, p.jeton + 3,
                "ORG apres la premiere instruction deplace les etiquettes qui suivent, pas le code : "
                "ses octets restent colles a ceux de l'instruction precedente");
@@ -320,103 +355,86 @@ void verificateur::chiffres(const pile_place& p, std::string_view operande, cons
 }
 
 // Code and labels past $FFFF: the machine's addresses have 16 bits.
-void verificateur::depassements()
+// Code is reported once per stretch between directives.
+void verificateur::depassement(long entree, const enonce& l)
 {
-    bool signale = false;  // once per stretch of code
-    long entree = -1;
-    for (const enonce& l : enonces_) {
-        ++entree;
-        if (l.genre == LIGNE_COMMENTAIRE)
-            continue;
-        const pile_place& p = place(entree);
-        const std::uint32_t adresse = a_.resolue.adresses[std::size_t(entree)];
-        if (l.genre == LIGNE_DIRECTIVE) {
-            signale = false;
-        } else if (l.genre == LIGNE_INSTRUCTION && !signale) {
-            const std::uint64_t fin = std::uint64_t(adresse) + std::uint64_t(internal_taille_inst[std::size_t(l.inst)]);
-            if (fin > 0x10000) {
-                signale = true;
-                ajoute(gravite::avertissement, sorte_message::code_au_dela, p.jeton, p.jeton, p.jeton + 1,
-                       "le code depasse l'adresse $FFFF : les adresses ont 16 bits et repartent de $0000");
-            }
-        } else if (l.genre == LIGNE_ETIQUETTE && adresse > 0xFFFF) {
-            const std::string_view nom = operande(l);
-            ajoute(gravite::avertissement, sorte_message::etiquette_au_dela, p.jeton, p.jeton,
-                   p.jeton + long(nom.size()),
-                   texte_de({"l'etiquette \"", nom, "\" est a l'adresse ", hex(adresse, 4)})
-                       + ", au-dela de $FFFF : les adresses ont 16 bits, elle vaut " + hex(adresse & 0xFFFF, 4));
+    if (l.genre == LIGNE_COMMENTAIRE)
+        return;
+    const pile_place& p = l.place;
+    const std::uint32_t adresse = a_.resolue.adresses[std::size_t(entree)];
+    if (l.genre == LIGNE_DIRECTIVE) {
+        depassement_signale_ = false;
+    } else if (l.genre == LIGNE_INSTRUCTION && !depassement_signale_) {
+        const std::uint64_t fin = std::uint64_t(adresse) + std::uint64_t(internal_taille_inst[std::size_t(l.inst)]);
+        if (fin > 0x10000) {
+            depassement_signale_ = true;
+            ajoute(gravite::avertissement, sorte_message::code_au_dela, p.jeton, p.jeton, p.jeton + 1,
+                   "le code depasse l'adresse $FFFF : les adresses ont 16 bits et repartent de $0000");
         }
+    } else if (l.genre == LIGNE_ETIQUETTE && adresse > 0xFFFF) {
+        const std::string_view nom = operande(l);
+        ajoute(gravite::avertissement, sorte_message::etiquette_au_dela, p.jeton, p.jeton,
+               p.jeton + long(nom.size()),
+               texte_de({"l'etiquette \"", nom, "\" est a l'adresse ", hex(adresse, 4)})
+                   + ", au-dela de $FFFF : les adresses ont 16 bits, elle vaut " + hex(adresse & 0xFFFF, 4));
     }
 }
 
-void verificateur::faits_du_programme()
+void verificateur::fait_de_resolution(probleme quoi, const enonce& l)
 {
-    const long de_trop = instruction_de_trop(enonces_);
-    if (de_trop >= 0)
-        faits_resolution_.push_back({probleme::programme_trop_long, std::int32_t(de_trop)});
-    // A missing label that a defined one spells in other letter case: the
-    // first such label defined, found by its name in lower case.
-    std::unordered_map<std::string, std::size_t> par_minuscules;
-    std::optional<probleme> serie;
-    for (const fait& f : faits_resolution_) {
-        if (serie != f.quoi) {
-            r_.nouvelle_serie();
-            serie = f.quoi;
-        }
-        const enonce& l = enonces_[std::size_t(f.entree)];
-        const pile_place& p = l.place;
-        const std::string nom(operande(l));
-        switch (f.quoi) {
-        case probleme::etiquette_double: {
-            const pile_place& premiere = place(a_.resolue.cherche(nom)->entree);
-            if (!ajoute(gravite::erreur, sorte_message::etiquette_double, p.jeton, p.jeton,
-                        p.jeton + long(nom.size()), "etiquette \"" + nom + "\" deja definie", f.quoi))
-                break;
-            message& m = a_.messages.back();
-            m.debut_enonce = p.debut;
-            m.lie = premiere.jeton;
-            m.lie_fin = premiere.jeton + long(nom.size());
-            ajoute(gravite::note, sorte_message::premiere_definition, premiere.jeton, premiere.jeton,
-                   premiere.jeton + long(nom.size()), "premiere definition de \"" + nom + "\"", std::nullopt,
-                   p.jeton);
-            break;
-        }
-        case probleme::etiquette_introuvable: {
-            if (par_minuscules.empty())
-                for (std::size_t i = a_.resolue.etiquettes.size(); i-- > 0;)
-                    par_minuscules[en_minuscules(std::string(a_.resolue.etiquettes[i].nom))] = i;
-            std::string conseil;
-            const auto voisine = par_minuscules.find(en_minuscules(nom));
-            if (voisine != par_minuscules.end())
-                conseil = texte_de({"\"", a_.resolue.etiquettes[voisine->second].nom, "\" existe : les capitales comptent"});
-            if (!ajoute(gravite::erreur, sorte_message::etiquette_introuvable, p.operande, p.operande,
-                        p.operande + long(nom.size()), "etiquette \"" + nom + "\" introuvable", f.quoi, -1,
-                        conseil, " ; "))
-                break;
-            a_.messages.back().debut_enonce = p.debut;
-            break;
-        }
-        case probleme::programme_trop_long:
-            if (!ajoute(gravite::erreur, sorte_message::programme_trop_long, p.jeton, p.jeton, p.jeton + 1,
-                        "programme trop long : avec cette instruction, le fichier machine depasserait 65535 octets",
-                        f.quoi))
-                break;
-            a_.messages.back().debut_enonce = p.debut;
-            break;
-        default:
-            break;
-        }
+    const pile_place& p = l.place;
+    const std::string nom(operande(l));
+    switch (quoi) {
+    case probleme::etiquette_double: {
+        const pile_place& premiere = place(a_.resolue.cherche(nom)->entree);
+        message& m = ajoute(gravite::erreur, sorte_message::etiquette_double, p.jeton, p.jeton,
+                            p.jeton + long(nom.size()), "etiquette \"" + nom + "\" deja definie", quoi);
+        m.debut_enonce = p.debut;
+        m.lie = premiere.jeton;
+        m.lie_fin = premiere.jeton + long(nom.size());
+        ajoute(gravite::note, sorte_message::premiere_definition, premiere.jeton, premiere.jeton,
+               premiere.jeton + long(nom.size()), "premiere definition de \"" + nom + "\"", std::nullopt, p.jeton);
+        break;
+    }
+    case probleme::etiquette_introuvable: {
+        // A missing label that a defined one spells in other letter case:
+        // the first such label defined, found by its name in lower case.
+        if (par_minuscules_.empty())
+            for (std::size_t i = a_.resolue.etiquettes.size(); i-- > 0;)
+                par_minuscules_[en_minuscules(std::string(a_.resolue.etiquettes[i].nom))] = i;
+        std::string conseil;
+        const auto voisine = par_minuscules_.find(en_minuscules(nom));
+        if (voisine != par_minuscules_.end())
+            conseil = texte_de({"\"", a_.resolue.etiquettes[voisine->second].nom, "\" existe : les capitales comptent"});
+        ajoute(gravite::erreur, sorte_message::etiquette_introuvable, p.operande, p.operande,
+               p.operande + long(nom.size()), "etiquette \"" + nom + "\" introuvable", quoi, -1, conseil, " ; ")
+            .debut_enonce = p.debut;
+        break;
+    }
+    case probleme::programme_trop_long:
+        ajoute(gravite::erreur, sorte_message::programme_trop_long, p.jeton, p.jeton, p.jeton + 1,
+               "programme trop long : avec cette instruction, le fichier machine depasserait 65535 octets", quoi)
+            .debut_enonce = p.debut;
+        break;
+    default:
+        break;
     }
 }
 
-void verificateur::etiquettes_inutiles()
+// A label defined (first here) and never named by an instruction.
+void verificateur::etiquette_inutile(long entree, const enonce& l)
 {
-    for (const etiquette_definie& e : a_.resolue.etiquettes)
-        if (e.utilisations == 0) {
-            const pile_place& p = place(e.entree);
-            ajoute(gravite::avertissement, sorte_message::etiquette_inutile, p.jeton, p.jeton,
-                   p.jeton + long(e.nom.size()), texte_de({"etiquette \"", e.nom, "\" definie mais jamais utilisee"}));
-        }
+    if (l.genre != LIGNE_ETIQUETTE)
+        return;
+    const std::int32_t rang = a_.resolue.etiquette_de[std::size_t(entree)];
+    if (rang < 0)
+        return;
+    const etiquette_definie& e = a_.resolue.etiquettes[std::size_t(rang)];
+    if (e.utilisations != 0)
+        return;
+    const pile_place& p = l.place;
+    ajoute(gravite::avertissement, sorte_message::etiquette_inutile, p.jeton, p.jeton, p.jeton + long(e.nom.size()),
+           texte_de({"etiquette \"", e.nom, "\" definie mais jamais utilisee"}));
 }
 
 // quarn reads nothing after END: a note when anything but blanks and

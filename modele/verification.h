@@ -21,46 +21,72 @@
 
 #include "modele/analyse.h"
 
-// The messages of one analysis as they are written, then put in source
-// order. Past the limit of errors, an error is only counted.
+// The messages of one analysis, made in two times and given out in
+// source order as each is final: to the analysed source, or to the
+// caller's receiver (options_analyse::recepteur). The scanner's and the
+// grammar's errors come first, as the parse finds them, and are held;
+// then the checks walk the statements in order, and the messages of each
+// statement are given out among the held ones. Past the limit of errors,
+// an error is only counted.
 class redaction {
 public:
-    redaction(std::string_view texte, source_analysee& a, long limite_erreurs)
-        : texte(texte), a(a), limite_(limite_erreurs)
+    redaction(std::string_view texte, source_analysee& a, long limite_erreurs, recepteur_messages* recepteur)
+        : texte(texte), a(a), limite_(limite_erreurs), recepteur_(recepteur)
     {
     }
 
-    // cle sorts the message: its own position when -1, or for a note the
-    // position of what it explains. Returns false when the message was
-    // only counted.
-    bool ajoute(message m, long cle = -1);
-    // Into source order; only the first errors up to the limit stay, with
-    // the notes that follow them.
-    void range();
-    // Errors come in series, each in source order (the scanner's and the
-    // grammar's, the labels defined again, the labels missing): of each
-    // series only the first ones up to the limit are kept, among which
-    // range() finds the first of all.
-    void nouvelle_serie() { gardees_ = 0; }
+    // An error of the scanner or the grammar: held until the checks.
+    // Returns false when it was only counted: of these, as of each series
+    // of the labels' errors (missing, defined again), the first ones up to
+    // the limit are enough to find the first of all.
+    bool ajoute(message m);
+    // A message of the statement under check; cle sorts it, its own
+    // position when -1, or for a note the position of what it explains.
+    // The reference returned holds until the next message.
+    message& ajoute_a_l_enonce(message m, long cle = -1);
+    // The statement's messages are final: out in source order, with the
+    // held ones that come before them.
+    void fin_d_enonce();
+    // The analysis is over: the held messages that remain, then how many
+    // errors were left out.
+    void termine();
+
     // Whether a series that kept `gardees` errors keeps no more; an error
     // past the limit is then only counted (compte_erreur).
     bool au_dela(long gardees) const { return limite_ > 0 && gardees >= limite_; }
     void compte_erreur() { ++a.erreurs; }
-    // Room for n more messages at once, rather than in ever larger copies
-    // (room never written to costs nothing).
+    // Room for n more messages in the analysed source at once, rather than
+    // in ever larger copies (room never written to costs nothing).
     void prevoit(std::size_t n)
     {
-        a.messages.reserve(a.messages.size() + n);
-        cles_.reserve(cles_.size() + n);
+        if (recepteur_ == nullptr)
+            a.messages.reserve(a.messages.size() + n);
     }
 
     const std::string_view texte;
     source_analysee& a;
 
 private:
+    struct tenu {
+        long cle;
+        message m;
+    };
+    void compte(const message& m);
+    // Gives m out, unless it is an error past the limit or a note of one.
+    void donne(message& m, long cle);
+    // Gives out the held messages up to key cle (they come first at equal
+    // keys: they were found first).
+    void donne_tenus_jusqu_a(long cle);
+
     long limite_;
-    long gardees_ = 0;       // errors of the series kept so far
-    std::vector<long> cles_;  // one per message
+    recepteur_messages* recepteur_;
+    long gardees_ = 0;            // errors of the scanner and the grammar held
+    std::vector<tenu> tenus_;     // those errors, put in order at the first check
+    std::size_t suivant_ = 0;     // the first held one not yet given out
+    bool tenus_ranges_ = false;
+    std::vector<tenu> enonce_;    // the messages of the statement under check
+    long donnees_ = 0;            // errors given out
+    long omise_ = -1;             // the key of the last error left out, whose notes go too
 };
 
 // Turns the facts of the scanner and the grammar into messages, as they

@@ -65,11 +65,14 @@ int liste_source(int argc, char** argv)
     if (!lit_source(programme, source, chemin))
         return 2;
     const std::string_view texte = source.texte();
+    // The messages are written as the analysis makes them.
+    const bool couleur = couleurs_voulues(choix, STDERR_FILENO);
+    ecrivain_messages ecrivain(std::cerr, chemin, texte, couleur);
+    options.recepteur = &ecrivain;
     const source_analysee a = analyse(texte, options);
-    if (!a.messages.empty()) {
-        const bool couleur = couleurs_voulues(choix, STDERR_FILENO);
-        ecrit_verification(std::cerr, chemin, texte, a, options.limite_erreurs, couleur);
-    }
+    ecrivain.vide();
+    if (ecrivain.nombre() > 0)
+        ecrit_bilan(std::cerr, chemin, a, options.limite_erreurs, couleur);
     if (a.erreurs > 0)
         return 1;
     if (sortie == "-") {

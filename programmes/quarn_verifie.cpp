@@ -64,8 +64,12 @@ int verifie(int argc, char** argv)
             continue;
         }
         const std::string_view texte = source.texte();
+        // The messages are written as the analysis makes them.
+        ecrivain_messages ecrivain(std::cout, chemin, texte, couleur);
+        options.recepteur = &ecrivain;
         const source_analysee a = analyse(texte, options);
-        ecrit_verification(std::cout, chemin, texte, a, options.limite_erreurs, couleur, strict);
+        ecrivain.vide();
+        ecrit_bilan(std::cout, chemin, a, options.limite_erreurs, couleur, strict);
         en_erreur = en_erreur || a.erreurs > 0 || (strict && a.avertissements > 0);
     }
     if (!termine_sortie_standard(programme))

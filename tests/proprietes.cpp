@@ -222,6 +222,49 @@ std::string analyse_allegee_fidele(std::string_view texte, const source_analysee
     return "";
 }
 
+std::string messages_recus_fideles(std::string_view texte, long lim)
+{
+    options_analyse options;
+    options.limite_erreurs = lim;
+    const source_analysee v = analyse(texte, options);
+    // What the receivers get: each message whole, and as written.
+    class releve : public recepteur_messages {
+    public:
+        explicit releve(std::string_view texte) : ecrivain(ecrit, "f.qn", texte, false) {}
+        void recoit(const message& m, const source_analysee& a) override
+        {
+            recus.push_back(m);
+            ecrivain.recoit(m, a);
+        }
+        std::vector<message> recus;
+        std::ostringstream ecrit;
+        ecrivain_messages ecrivain;
+    } releve(texte);
+    options.recepteur = &releve;
+    const source_analysee a = analyse(texte, options);
+    releve.ecrivain.vide();
+    if (!a.messages.empty())
+        return "messages kept in the value as well";
+    if (a.erreurs != v.erreurs || a.avertissements != v.avertissements || a.erreurs_omises != v.erreurs_omises)
+        return "other counts";
+    if (releve.recus.size() != v.messages.size())
+        return std::to_string(releve.recus.size()) + " messages received, " + std::to_string(v.messages.size())
+               + " in the value";
+    for (std::size_t i = 0; i < v.messages.size(); ++i) {
+        const message& x = releve.recus[i];
+        const message& y = v.messages[i];
+        if (x.complet() != y.complet() || x.niveau != y.niveau || x.sorte != y.sorte || x.position != y.position
+            || x.debut != y.debut || x.fin != y.fin || x.origine != y.origine || x.debut_enonce != y.debut_enonce
+            || x.lie != y.lie || x.lie_fin != y.lie_fin)
+            return "message " + std::to_string(i) + " differs: " + x.complet() + " / " + y.complet();
+    }
+    std::ostringstream attendu;
+    ecrit_messages(attendu, "f.qn", texte, v, false);
+    if (releve.ecrit.str() != attendu.str())
+        return "written otherwise as they came";
+    return "";
+}
+
 std::string messages_ecrits(std::string_view texte, const source_analysee& v, bool couleur)
 {
     std::ostringstream ecrit;
