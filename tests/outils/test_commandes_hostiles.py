@@ -224,15 +224,19 @@ class Memoire(unittest.TestCase):
                         # At most 4 times the text read, and a constant.
                         self.assertLessEqual(pic, 4 * taille + (24 << 20), f"{pic >> 20} Mio for {taille >> 20} Mio")
 
-    def test_erreurs_au_dela_de_la_limite_sans_memoire(self):
-        """A million label errors, past the limit, take no more memory than
-        as many statements without them."""
+    def test_messages_sans_memoire(self):
+        """A million label errors past the limit, or a million warnings
+        (written as they come), take no more memory than as many statements
+        without them."""
         if SANITISEURS == "ON":
             self.skipTest("the sanitizers' own memory hides the programs'")
         n = 1000000
+        # The source without messages, the one with them (both too long for
+        # a machine file: one error each besides).
         paires = {
             "introuvables": ("x:\n" + "  BT x:\n" * n, "  BT y:\n" * n),
             "doubles": ("x:\n" + "  NOP\n" * n, "x:\n" * (n + 1)),
+            "avertissements": ("  PUSH 1\n" * n, "  DUP 12\n" * n),
         }
         with tempfile.TemporaryDirectory() as d:
             for nom, (sain, fautif) in paires.items():
