@@ -14,6 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     exige(accord_avec_quarn(texte, v));
     exige(messages_ecrits(texte, v, taille % 2 == 1));
     exige(analyse_allegee_fidele(texte, v));
-    exige(messages_recus_fideles(texte, long(taille % 4)));
+    exige(messages_recus_fideles(texte, v));
     return 0;
 }

@@ -74,7 +74,7 @@ private:
     const char* teinte(const char* couleur) const;
 
     std::ostream& os_;
-    const std::string& chemin_;
+    std::string chemin_;
     carte_lignes carte_;
     bool couleur_;
     std::string sortie_;

@@ -222,11 +222,10 @@ std::string analyse_allegee_fidele(std::string_view texte, const source_analysee
     return "";
 }
 
-std::string messages_recus_fideles(std::string_view texte, long lim)
+std::string messages_recus_fideles(std::string_view texte, const source_analysee& v, long lim)
 {
     options_analyse options;
     options.limite_erreurs = lim;
-    const source_analysee v = analyse(texte, options);
     // What the receivers get: each message whole, and as written.
     class releve : public recepteur_messages {
     public:

@@ -37,11 +37,11 @@ std::string accord_avec_quarn(std::string_view texte, const source_analysee& v);
 // full (v), with the limit of errors lim.
 std::string analyse_allegee_fidele(std::string_view texte, const source_analysee& v, long lim = 0);
 
-// Analysed with the limit of errors lim, its messages handed to a
+// Analysed again with the limit of errors lim, its messages handed to a
 // receiver as they come (as the programs write them), texte gets the same
-// messages, in the same order, and the same counts as analysed into the
-// value.
-std::string messages_recus_fideles(std::string_view texte, long lim);
+// messages, in the same order, and the same counts as in v, analysed with
+// that limit into the value.
+std::string messages_recus_fideles(std::string_view texte, const source_analysee& v, long lim = 0);
 
 // The verifier's messages as quarn-verifie writes them: each one's first
 // line at its line and column (counted here on the text), then, when its

@@ -41,7 +41,7 @@ TEST(Accord, ExemplesEtFixtures)
         EXPECT_EQ(accord_avec_quarn(texte, v), "") << texte;
         EXPECT_EQ(messages_ecrits(texte, v, false), "") << texte;
         EXPECT_EQ(analyse_allegee_fidele(texte, v), "") << texte;
-        EXPECT_EQ(messages_recus_fideles(texte, 0), "") << texte;
+        EXPECT_EQ(messages_recus_fideles(texte, v), "") << texte;
     }
 }
 
@@ -57,10 +57,12 @@ TEST(Accord, SourcesEngendreesEtMutees)
             ASSERT_EQ(accord_avec_quarn(texte, v), "") << texte;
             ASSERT_EQ(messages_ecrits(texte, v, i % 2 == 1), "") << texte;
             ASSERT_EQ(analyse_allegee_fidele(texte, v), "") << texte;
+            ASSERT_EQ(messages_recus_fideles(texte, v), "") << texte;
             options_analyse une_erreur;
             une_erreur.limite_erreurs = 1;
-            ASSERT_EQ(analyse_allegee_fidele(texte, analyse(texte, une_erreur), 1), "") << texte;
-            ASSERT_EQ(messages_recus_fideles(texte, i % 3 + 1), "") << texte;
+            const source_analysee w = analyse(texte, une_erreur);
+            ASSERT_EQ(analyse_allegee_fidele(texte, w, 1), "") << texte;
+            ASSERT_EQ(messages_recus_fideles(texte, w, 1), "") << texte;
         }
     }
 }
