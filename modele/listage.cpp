@@ -116,6 +116,12 @@ private:
     // False when the number grows past six digits.
     bool plus_un()
     {
+        // Nine times in ten only the last digit moves.
+        const unsigned dernier = octet(mot_, 5);
+        if (dernier >= '0' && dernier < '9') {
+            mot_ += std::uint64_t(1) << 40;
+            return true;
+        }
         for (int k = 5; k >= 0; --k) {
             const unsigned c = octet(mot_, k);
             if (c != '9') {
