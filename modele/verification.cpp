@@ -64,7 +64,7 @@ void redaction::donne_tenus_jusqu_a(long cle)
         donne(tenus_[suivant_].m, tenus_[suivant_].cle);
 }
 
-void redaction::fin_d_enonce()
+void redaction::donne_enonce()
 {
     // A few messages at most: in order of their keys, the first made
     // first at equal keys.
@@ -228,24 +228,28 @@ void verificateur::lance(bool avertissements)
         entrees_par_rang<std::vector<enonce>> entrees_{v_.enonces_};
     } recueil(*this);
     a_.resolue = resout(enonces_, texte_, recueil);
-    // The facts of both series, in the order of their statements (a
-    // statement is in one series at most), then the size's.
+    // The facts of both series and the size's, in the order of their
+    // statements; a statement's in the order of the series.
+    const long de_trop = instruction_de_trop(enonces_);
+    if (de_trop >= 0)
+        faits_resolution_.push_back({probleme::programme_trop_long, std::int32_t(de_trop)});
     std::stable_sort(faits_resolution_.begin(), faits_resolution_.end(),
                      [](const fait& x, const fait& y) { return x.entree < y.entree; });
-    const long de_trop = instruction_de_trop(enonces_);
     std::size_t prochain = 0;
-    long entree = 0;
-    for (const enonce& l : enonces_) {
+    for (long entree = 0; entree < long(enonces_.size()); ++entree) {
+        if (!avertissements) {  // only the statements with a fact
+            if (prochain == faits_resolution_.size())
+                break;
+            entree = faits_resolution_[prochain].entree;
+        }
+        const enonce& l = enonces_[std::size_t(entree)];
         if (avertissements)
             verifie_enonce(entree, l);
         for (; prochain < faits_resolution_.size() && faits_resolution_[prochain].entree == entree; ++prochain)
             fait_de_resolution(faits_resolution_[prochain].quoi, l);
-        if (entree == de_trop)
-            fait_de_resolution(probleme::programme_trop_long, l);
         if (avertissements)
             etiquette_inutile(entree, l);
         r_.fin_d_enonce();
-        ++entree;
     }
     if (avertissements)
         texte_apres_end();

@@ -46,7 +46,11 @@ public:
     message& ajoute_a_l_enonce(message m, long cle = -1);
     // The statement's messages are final: out in source order, with the
     // held ones that come before them.
-    void fin_d_enonce();
+    void fin_d_enonce()
+    {
+        if (!enonce_.empty())
+            donne_enonce();
+    }
     // The analysis is over: the held messages that remain, then how many
     // errors were left out.
     void termine();
@@ -72,6 +76,7 @@ private:
         message m;
     };
     void compte(const message& m);
+    void donne_enonce();
     // Gives m out, unless it is an error past the limit or a note of one.
     void donne(message& m, long cle);
     // Gives out the held messages up to key cle (they come first at equal
