@@ -58,7 +58,7 @@ void ecrit_messages(std::ostream& os, const std::string& chemin, std::string_vie
                     const std::vector<enonce>* reperes = nullptr);
 
 // Writes messages one after the other, as ecrit_messages does, holding
-// only the last few kilobytes: given to analyse() as its receiver, it
+// at most some 64 KB of them: given to analyse() as its receiver, it
 // writes each message as soon as it is final, and the analysis keeps
 // none. vide() writes what it holds.
 class ecrivain_messages : public recepteur_messages {

@@ -21,7 +21,7 @@
 
 #include "modele/analyse.h"
 
-// The messages of one analysis, made in two times and given out in
+// The messages of one analysis, made in two stages and given out in
 // source order as each is final: to the analysed source, or to the
 // caller's receiver (options_analyse::recepteur). The scanner's and the
 // grammar's errors come first, as the parse finds them, and are held;
