@@ -121,6 +121,8 @@ public:
     virtual ~recepteur_messages() = default;
     // m is a message of a, whose statements and labels are complete.
     virtual void recoit(const message& m, const source_analysee& a) = 0;
+    // The last one has come.
+    virtual void fin() {}
 };
 
 struct options_analyse {

@@ -18,16 +18,19 @@ void redaction::compte(const message& m)
     a.avertissements += m.niveau == gravite::avertissement;
 }
 
-bool redaction::ajoute(message m)
+void redaction::ajoute(message m)
 {
     compte(m);
     const bool erreur = m.niveau == gravite::erreur;
     if (erreur && au_dela(gardees_))
-        return false;  // counted; termine() tells how many
+        return;  // counted; termine() tells how many
     gardees_ += erreur;
+    // The parse finds them nearly in order: mostly at the end, after the
+    // held ones at the same place.
     const long cle = m.position;
-    tenus_.push_back({cle, std::move(m)});
-    return true;
+    const auto apres = std::upper_bound(tenus_.begin(), tenus_.end(), cle,
+                                        [](long c, const tenu& t) { return c < t.cle; });
+    tenus_.insert(apres, {cle, std::move(m)});
 }
 
 message& redaction::ajoute_a_l_enonce(message m, long cle)
@@ -55,11 +58,6 @@ void redaction::donne(message& m, long cle)
 
 void redaction::donne_tenus_jusqu_a(long cle)
 {
-    if (!tenus_ranges_) {
-        // Found as the parse went, nearly in order.
-        std::stable_sort(tenus_.begin(), tenus_.end(), [](const tenu& x, const tenu& y) { return x.cle < y.cle; });
-        tenus_ranges_ = true;
-    }
     for (; suivant_ < tenus_.size() && tenus_[suivant_].cle <= cle; ++suivant_)
         donne(tenus_[suivant_].m, tenus_[suivant_].cle);
 }
@@ -84,6 +82,8 @@ void redaction::termine()
     donne_tenus_jusqu_a(std::numeric_limits<long>::max());
     tenus_.clear();
     a.erreurs_omises = a.erreurs - int(donnees_);
+    if (recepteur_ != nullptr)
+        recepteur_->fin();
 }
 
 // ------------------------------------------------------------ the program

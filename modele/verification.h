@@ -35,11 +35,11 @@ public:
     {
     }
 
-    // An error of the scanner or the grammar: held until the checks.
-    // Returns false when it was only counted: of these, as of each series
-    // of the labels' errors (missing, defined again), the first ones up to
-    // the limit are enough to find the first of all.
-    bool ajoute(message m);
+    // An error of the scanner or the grammar: held, in source order, until
+    // the checks. Past the limit it is only counted: of these, as of each
+    // series of the labels' errors (missing, defined again), the first
+    // ones up to the limit are enough to find the first of all.
+    void ajoute(message m);
     // A message of the statement under check; cle sorts it, its own
     // position when -1, or for a note the position of what it explains.
     // The reference returned holds until the next message.
@@ -86,9 +86,8 @@ private:
     long limite_;
     recepteur_messages* recepteur_;
     long gardees_ = 0;            // errors of the scanner and the grammar held
-    std::vector<tenu> tenus_;     // those errors, put in order at the first check
+    std::vector<tenu> tenus_;     // those errors, in order of their keys
     std::size_t suivant_ = 0;     // the first held one not yet given out
-    bool tenus_ranges_ = false;
     std::vector<tenu> enonce_;    // the messages of the statement under check
     long donnees_ = 0;            // errors given out
     long omise_ = -1;             // the key of the last error left out, whose notes go too

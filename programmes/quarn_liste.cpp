@@ -70,7 +70,6 @@ int liste_source(int argc, char** argv)
     ecrivain_messages ecrivain(std::cerr, chemin, texte, couleur);
     options.recepteur = &ecrivain;
     const source_analysee a = analyse(texte, options);
-    ecrivain.vide();
     if (ecrivain.nombre() > 0)
         ecrit_bilan(std::cerr, chemin, a, options.limite_erreurs, couleur);
     if (a.erreurs > 0)

@@ -68,7 +68,6 @@ int verifie(int argc, char** argv)
         ecrivain_messages ecrivain(std::cout, chemin, texte, couleur);
         options.recepteur = &ecrivain;
         const source_analysee a = analyse(texte, options);
-        ecrivain.vide();
         ecrit_bilan(std::cout, chemin, a, options.limite_erreurs, couleur, strict);
         en_erreur = en_erreur || a.erreurs > 0 || (strict && a.avertissements > 0);
     }

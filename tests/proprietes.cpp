@@ -235,13 +235,13 @@ std::string messages_recus_fideles(std::string_view texte, const source_analysee
             recus.push_back(m);
             ecrivain.recoit(m, a);
         }
+        void fin() override { ecrivain.fin(); }
         std::vector<message> recus;
         std::ostringstream ecrit;
         ecrivain_messages ecrivain;
     } releve(texte);
     options.recepteur = &releve;
     const source_analysee a = analyse(texte, options);
-    releve.ecrivain.vide();
     if (!a.messages.empty())
         return "messages kept in the value as well";
     if (a.erreurs != v.erreurs || a.avertissements != v.avertissements || a.erreurs_omises != v.erreurs_omises)
