@@ -241,7 +241,7 @@ void ecrit_messages(std::ostream& os, const std::string& chemin, std::string_vie
     ecrivain_messages ecrivain(os, chemin, texte, couleur, reperes);
     for (const message& m : messages)
         ecrivain.ecrit(m);
-    ecrivain.vide();
+    ecrivain.fin();
 }
 
 namespace {

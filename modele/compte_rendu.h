@@ -60,20 +60,20 @@ void ecrit_messages(std::ostream& os, const std::string& chemin, std::string_vie
 // Writes messages one after the other, as ecrit_messages does, holding
 // at most some 64 KB of them: given to analyse() as its receiver, it
 // writes each message as soon as it is final, the last ones when the
-// analysis ends, and the analysis keeps none. vide() writes what it
-// holds.
+// analysis ends (fin()), and the analysis keeps none.
 class ecrivain_messages : public recepteur_messages {
 public:
     ecrivain_messages(std::ostream& os, const std::string& chemin, std::string_view texte, bool couleur,
                       const std::vector<enonce>* reperes = nullptr);
     void recoit(const message& m, const source_analysee& a) override;
+    // Writes what it holds.
     void fin() override { vide(); }
     void ecrit(const message& m);
-    void vide();
     long nombre() const { return nombre_; }  // of messages written
 
 private:
     const char* teinte(const char* couleur) const;
+    void vide();
 
     std::ostream& os_;
     std::string chemin_;
